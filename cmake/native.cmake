@@ -29,16 +29,20 @@ endif()
 
 option(ORV_WINDOWS "Build the Windows programs with MinGW and test them under Wine" ON)
 if(ORV_WINDOWS)
+    # One sub-build per Windows architecture: win32 (i686, PE32) and win64 (x86_64, PE32+).
     include(ExternalProject)
-    set(WIN_DIR ${CMAKE_BINARY_DIR}/win)
-    ExternalProject_Add(windows
-        SOURCE_DIR ${CMAKE_SOURCE_DIR}
-        BINARY_DIR ${WIN_DIR}
-        CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw32.cmake
-                   -DCMAKE_BUILD_TYPE=Release -G Ninja
-        CMAKE_GENERATOR Ninja
-        BUILD_ALWAYS ON
-        INSTALL_COMMAND ""
-        USES_TERMINAL_BUILD ON)
+    foreach(arch "win32;i686" "win64;x86_64")
+        list(GET arch 0 name)
+        list(GET arch 1 cpu)
+        ExternalProject_Add(${name}
+            SOURCE_DIR ${CMAKE_SOURCE_DIR}
+            BINARY_DIR ${CMAKE_BINARY_DIR}/${name}
+            CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-${cpu}.cmake
+                       -DCMAKE_BUILD_TYPE=Release -G Ninja
+            CMAKE_GENERATOR Ninja
+            BUILD_ALWAYS ON
+            INSTALL_COMMAND ""
+            USES_TERMINAL_BUILD ON)
+    endforeach()
     include(tests/wine/register.cmake)
 endif()

@@ -1,20 +1,28 @@
-# Native side: each tests/wine/<name>_test.cpp becomes <name>_test.exe in the
-# Windows build and one CTest entry run under Wine. All of them share one Wine
-# prefix and one X display, made once by wine_start and torn down by wine_stop.
+# Native side: each tests/wine/<name>_test.cpp becomes <name>_test.exe in both
+# Windows builds and one CTest entry per architecture, run under Wine. The
+# tests of one architecture share one Wine prefix and one X display, made once
+# by <arch>_start and torn down by <arch>_stop. Where the host cannot run an
+# architecture (32-bit code on some kernels), wine-env says why and its tests
+# are reported as skipped.
 file(GLOB WINE_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/wine/*_test.cpp)
-set(WINE_STATE ${CMAKE_BINARY_DIR}/wine-state)
 set(WINE_ENV ${CMAKE_SOURCE_DIR}/tools/wine-env)
+set(WINE_SKIPPED 77)
 
-add_test(NAME wine_start COMMAND ${WINE_ENV} start ${WINE_STATE})
-set_tests_properties(wine_start PROPERTIES FIXTURES_SETUP wine RESOURCE_LOCK wine TIMEOUT 300)
-add_test(NAME wine_stop COMMAND ${WINE_ENV} stop ${WINE_STATE})
-set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine RESOURCE_LOCK wine)
-
-foreach(src ${WINE_TEST_SOURCES})
-    get_filename_component(name ${src} NAME_WE)
-    add_test(NAME wine_${name}
-             COMMAND ${WINE_ENV} run ${WINE_STATE} wine ${WIN_DIR}/bin/${name}.exe)
-    set_tests_properties(wine_${name} PROPERTIES
-        FIXTURES_REQUIRED wine RESOURCE_LOCK wine TIMEOUT 900
-        ENVIRONMENT "ORV_BIN_UNIX=${WIN_DIR}/bin;ORV_SOURCE_UNIX=${CMAKE_SOURCE_DIR}")
+foreach(arch win64 win32)
+    set(state ${CMAKE_BINARY_DIR}/wine-state-${arch})
+    set(bin ${CMAKE_BINARY_DIR}/${arch}/bin)
+    add_test(NAME ${arch}_start COMMAND ${WINE_ENV} start ${state} ${arch})
+    set_tests_properties(${arch}_start PROPERTIES
+        FIXTURES_SETUP ${arch} RESOURCE_LOCK wine TIMEOUT 300 SKIP_RETURN_CODE ${WINE_SKIPPED})
+    add_test(NAME ${arch}_stop COMMAND ${WINE_ENV} stop ${state})
+    set_tests_properties(${arch}_stop PROPERTIES FIXTURES_CLEANUP ${arch} RESOURCE_LOCK wine)
+    foreach(src ${WINE_TEST_SOURCES})
+        get_filename_component(name ${src} NAME_WE)
+        add_test(NAME ${arch}_${name}
+                 COMMAND ${WINE_ENV} run ${state} wine ${bin}/${name}.exe)
+        set_tests_properties(${arch}_${name} PROPERTIES
+            FIXTURES_REQUIRED ${arch} RESOURCE_LOCK wine TIMEOUT 900
+            SKIP_RETURN_CODE ${WINE_SKIPPED}
+            ENVIRONMENT "ORV_BIN_UNIX=${bin};ORV_SOURCE_UNIX=${CMAKE_SOURCE_DIR}")
+    endforeach()
 endforeach()

@@ -1,4 +1,4 @@
-# 32-bit Windows with the posix thread model (std::thread and std::mutex, which GoogleTest needs).
+# 32-bit Windows (PE32) with the posix thread model (std::thread and std::mutex, which GoogleTest needs).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
