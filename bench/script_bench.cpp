@@ -36,6 +36,8 @@ public:
     void KeyDown(uint8_t vk) override { benchmark::DoNotOptimize(vk); }
     void KeyUp(uint8_t vk) override { benchmark::DoNotOptimize(vk); }
     int16_t KeyScan(char ch) override { return UsEnglishLocale().KeyScan(ch); }
+    bool IsLeadByte(char) override { return false; }
+    void TypeCharacter(std::string_view character) override { benchmark::DoNotOptimize(character); }
     void Sleep(uint32_t) override {}
     void ExitSystem(uint32_t) override {}
     void ShellOpen(const std::string&, const std::string&, bool) override {}
@@ -85,8 +87,9 @@ void BM_Run(benchmark::State& state)
     TCommand command(LongScript(), UsEnglishLocale());
     size_t length = command.Compile();
     NullHost host;
+    HeldKeys held;
     for (auto _ : state)
-        RunScript(command.Code, length, host);
+        RunScript(command.Code, length, host, held);
 }
 BENCHMARK(BM_Run);
 

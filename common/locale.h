@@ -22,5 +22,7 @@ constexpr uint32_t MapVkToChar = 2;
 
 // A US English keyboard and the Latin-1 code page: what the tests assume.
 const Locale& UsEnglishLocale();
+// A German keyboard, with AltGr characters, for tests of other layouts.
+const Locale& GermanLocale();
 // The running Windows system's own (Windows builds only).
 const Locale& SystemLocale();

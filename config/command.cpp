@@ -64,6 +64,19 @@ uint8_t TCommand::OpcodeOf(std::string_view word) const
     return 0;
 }
 
+// Whether the current layout has a key for the character whose own character
+// leads back to it, so that the stored key regenerates as a word that
+// compiles to the same key again.
+bool TCommand::HasKeyFor(char ch) const
+{
+    int16_t scan = locale_.KeyScan(ch);
+    if (scan == -1)
+        return false;
+    uint8_t vk = uint8_t(scan & 0xFF);
+    char back = char(locale_.MapKey(vk, MapVkToChar) & 0xFF);
+    return back != 0 && uint8_t(locale_.KeyScan(back) & 0xFF) == vk;
+}
+
 // A single character is a raw key of the current layout (Shift and the other
 // modifier bits dropped); anything else must be a key name. Returns the bytes
 // of the key item, or 0 when the word is neither.
@@ -83,6 +96,15 @@ size_t TCommand::KeyItemOf(std::string_view word, uint8_t* item) const
     return 0;
 }
 
+// A character key the layout cannot type would be stored as a key that
+// comes back as something else, or as nothing, at the next load.
+void TCommand::RefuseKeyless(size_t lineIndex, std::string_view word) const
+{
+    if (word.size() == 1 && !HasKeyFor(word[0]))
+        Refuse(lineIndex, Lines[lineIndex],
+               "this keyboard layout has no key for \"" + std::string(word) + "\".");
+}
+
 size_t TCommand::Compile()
 {
     size_t length = 0;
@@ -100,6 +122,7 @@ size_t TCommand::Compile()
         case OpPress:
         case OpRelease: {
             std::string_view key = Word(words, 1);
+            RefuseKeyless(i, key);
             size_t used = KeyItemOf(key, st.data + st.size);
             if (used == 0)
                 Refuse(i, Lines[i], key.empty()
@@ -113,6 +136,7 @@ size_t TCommand::Compile()
             st.Add(0);  // the count, known once the keys are in
             uint8_t item[2];
             for (size_t k = 1; !Word(words, k).empty(); k++) {
+                RefuseKeyless(i, Word(words, k));
                 size_t used = KeyItemOf(Word(words, k), item);
                 if (st.size - 2 + used > MaxKeyListSize)
                     Refuse(i, Lines[i], "too many keys in one chord.");

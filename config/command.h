@@ -27,7 +27,8 @@ public:
     TCommand(const uint8_t* code, size_t length, const Locale& locale);
 
     // Fills Code and returns its length. Throws EConvertError for a "sleep"
-    // operand that is not an integer, ECompileError for what cannot be stored.
+    // operand that is not an integer, ECompileError for what cannot be stored
+    // (among it a key character the current keyboard layout cannot type).
     size_t Compile();
     // Appends one line per statement of the byte code to Lines.
     void Regenerate(const uint8_t* code, size_t length);
@@ -35,6 +36,8 @@ public:
 private:
     uint8_t OpcodeOf(std::string_view word) const;
     size_t KeyItemOf(std::string_view word, uint8_t* item) const;
+    bool HasKeyFor(char ch) const;
+    void RefuseKeyless(size_t lineIndex, std::string_view word) const;
     std::string KeyText(KeyItem key) const;
 
     const Locale& locale_;

@@ -163,6 +163,8 @@ public:
 
 VoiceCommandHolder VoiceCommands;
 VoiceMenuHolder VoiceMenu;
+// What every run of a command left held down, let go of at shutdown.
+HeldKeys ScriptKeys;
 // The engine holds one reference of its own from creation to shutdown, so
 // the sink is freed exactly once: by whichever of the engine and the service
 // lets go last, whether the service exists or not.
@@ -265,6 +267,12 @@ DWORD WINAPI RunCommand(LPVOID param)
         return 0;  // an identifier the engine never gave out
     const std::vector<uint8_t>& code = table[index].code;
     Win32ScriptHost host(Globals.indicator);
-    RunScript(code.data(), code.size(), host);
+    RunScript(code.data(), code.size(), host, ScriptKeys);
     return 0;
+}
+
+void ReleaseScriptKeys()
+{
+    Win32ScriptHost host(Globals.indicator);
+    ScriptKeys.ReleaseAll(host);
 }

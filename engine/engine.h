@@ -54,3 +54,6 @@ void ShowTraining(HWND owner);
 void ReleaseSpeech();
 // The body of the worker thread that runs one recognised command.
 DWORD WINAPI RunCommand(LPVOID index);
+// Key-up for every key a command pressed and did not release; no key goes
+// down after it.
+void ReleaseScriptKeys();

@@ -69,6 +69,7 @@ int InitializeEngine()
 
 void ShutdownEngine()
 {
+    ReleaseScriptKeys();
     ReleaseSpeech();
     WinRegistry reg;
     KeyHolder key(reg, reg.CreateKey(OptionsKeyPath));

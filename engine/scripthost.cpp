@@ -12,9 +12,71 @@ void Win32ScriptHost::KeyUp(uint8_t vk)
     keybd_event(vk, 0, KEYEVENTF_KEYUP, 0);
 }
 
+// The keys go to the foreground window, so its layout decides which keys
+// type a character; with two layouts installed the engine's own may differ.
+static HKL TargetLayout()
+{
+    HWND foreground = GetForegroundWindow();
+    return GetKeyboardLayout(foreground ? GetWindowThreadProcessId(foreground, nullptr) : 0);
+}
+
+// Whether the key with the shift keys of scan gives the character on the
+// layout. Flag 4 keeps a dead key from being left pending where Windows knows
+// the flag; elsewhere a second call takes it back.
+static bool KeysGive(char ch, SHORT scan, HKL layout)
+{
+    BYTE state[256] = {};
+    if (scan & 0x100)
+        state[VK_SHIFT] = 0x80;
+    if (scan & 0x200)
+        state[VK_CONTROL] = 0x80;
+    if (scan & 0x400)
+        state[VK_MENU] = 0x80;
+    UINT vk = scan & 0xFF;
+    UINT scanCode = MapVirtualKeyExA(vk, 0, layout);
+    WCHAR out[4];
+    int n = ToUnicodeEx(vk, scanCode, state, out, 4, 4, layout);
+    if (n < 0) {
+        ToUnicodeEx(vk, scanCode, state, out, 4, 4, layout);
+        return false;
+    }
+    WCHAR wanted = 0;
+    MultiByteToWideChar(CP_ACP, 0, &ch, 1, &wanted, 1);
+    return n == 1 && out[0] == wanted;
+}
+
+// A character behind Ctrl or Alt (AltGr) counts as typable only where the
+// system turns those keys into it: Wine, for one, takes AltGr only from the
+// real keyboard. Otherwise it goes as a Unicode character.
 int16_t Win32ScriptHost::KeyScan(char ch)
 {
-    return VkKeyScanA(ch);
+    HKL layout = TargetLayout();
+    SHORT scan = VkKeyScanExA(ch, layout);
+    if (scan != -1 && (scan & 0x600) && !KeysGive(ch, scan, layout))
+        return -1;
+    return scan;
+}
+
+bool Win32ScriptHost::IsLeadByte(char ch)
+{
+    return IsDBCSLeadByte(BYTE(ch)) != FALSE;
+}
+
+void Win32ScriptHost::TypeCharacter(std::string_view character)
+{
+    WCHAR wide[2];
+    int n = MultiByteToWideChar(CP_ACP, 0, character.data(), int(character.size()), wide, 2);
+    INPUT inputs[4] = {};
+    for (int i = 0; i < n; i++) {
+        for (int up = 0; up < 2; up++) {
+            INPUT& in = inputs[2 * i + up];
+            in.type = INPUT_KEYBOARD;
+            in.ki.wScan = wide[i];
+            in.ki.dwFlags = KEYEVENTF_UNICODE | (up ? KEYEVENTF_KEYUP : 0);
+        }
+    }
+    if (n > 0)
+        SendInput(UINT(2 * n), inputs, sizeof(INPUT));
 }
 
 void Win32ScriptHost::Sleep(uint32_t milliseconds)

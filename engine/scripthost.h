@@ -17,6 +17,8 @@ public:
     void KeyDown(uint8_t vk) override;
     void KeyUp(uint8_t vk) override;
     int16_t KeyScan(char ch) override;
+    bool IsLeadByte(char ch) override;
+    void TypeCharacter(std::string_view character) override;
     void Sleep(uint32_t milliseconds) override;
     void ExitSystem(uint32_t flags) override;
     void ShellOpen(const std::string& file, const std::string& parameters,

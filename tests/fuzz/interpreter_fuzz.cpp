@@ -10,11 +10,17 @@ namespace {
 
 class CheckingHost : public ScriptHost {
 public:
-    int held[256] = {};
+    bool down[256] = {};  // as the system keeps it: one state per key
 
-    void KeyDown(uint8_t vk) override { held[vk]++; }
-    void KeyUp(uint8_t vk) override { held[vk]--; }
+    void KeyDown(uint8_t vk) override { down[vk] = true; }
+    void KeyUp(uint8_t vk) override { down[vk] = false; }
     int16_t KeyScan(char ch) override { return UsEnglishLocale().KeyScan(ch); }
+    bool IsLeadByte(char) override { return false; }
+    void TypeCharacter(std::string_view character) override
+    {
+        if (character.size() != 1)
+            std::abort();
+    }
     void Sleep(uint32_t ms) override
     {
         if (ms > 255000 || ms % 1000)
@@ -45,6 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::unique_ptr<uint8_t[]> code(new uint8_t[size]);
     std::copy(data, data + size, code.get());
     CheckingHost host;
-    RunScript(code.get(), size, host);
+    HeldKeys held;
+    RunScript(code.get(), size, host, held);
+    // Whatever the script left down, the engine's end lets go of.
+    held.ReleaseAll(host);
+    for (bool d : host.down)
+        if (d)
+            std::abort();
     return 0;
 }

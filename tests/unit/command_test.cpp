@@ -24,23 +24,23 @@ ByteCode Hex(const std::string& text)
     return bytes;
 }
 
-ByteCode Compile(const Script& lines)
+ByteCode Compile(const Script& lines, const Locale& locale = UsEnglishLocale())
 {
-    TCommand command(lines, UsEnglishLocale());
+    TCommand command(lines, locale);
     size_t length = command.Compile();
     return ByteCode(command.Code, command.Code + length);
 }
 
-Script Regenerate(const ByteCode& code)
+Script Regenerate(const ByteCode& code, const Locale& locale = UsEnglishLocale())
 {
-    return TCommand(code.data(), code.size(), UsEnglishLocale()).Lines;
+    return TCommand(code.data(), code.size(), locale).Lines;
 }
 
 // The message of the ECompileError that compiling the lines throws, or "" if none.
-std::string Refusal(const Script& lines)
+std::string Refusal(const Script& lines, const Locale& locale = UsEnglishLocale())
 {
     try {
-        Compile(lines);
+        Compile(lines, locale);
     } catch (const ECompileError& e) {
         return e.what();
     }
@@ -99,7 +99,6 @@ TEST(Compiler, OneLine)
         {"release A", "0D FF 41"},
         {"press 1", "0C FF 31"},
         {"press !", "0C FF 31"},
-        {"press \xE9", "0C FF FF"},
         {"press Apps extra", "0C 21"},
         {"key ctrl shift escape", "08 03 01 02 10"},
         {"key alt f4", "08 02 00 06"},
@@ -285,19 +284,108 @@ TEST(RoundTrip, NormalisesTheScript)
     EXPECT_EQ(Compile(Regenerate(code)), code);
 }
 
-// A raw key that has no character comes back empty, and the next save refuses it.
-TEST(RoundTrip, KeyWithoutACharacterIsRefusedAtTheNextSave)
+// A key character is kept as the key that types it, so it comes back as that
+// key's own character; a character the layout has no key for is refused when
+// saved, naming it, since it would come back as nothing.
+TEST(Compiler, KeyCharactersOnTheLayout)
 {
-    Script reloaded = Regenerate(Compile({"press \xE9"}));
-    EXPECT_EQ(reloaded, Script{"press "});
-    EXPECT_NE(Refusal(reloaded), "");
+    struct Case {
+        const char* layout;
+        const Locale& locale;
+        std::string line;
+        const char* code;     // hex, when it compiles
+        const char* reloaded; // the line it comes back as
+    };
+    const Case cases[] = {
+        {"US", UsEnglishLocale(), "key ctrl @", "08 03 01 FF 32", "key ctrl 2"},
+        {"US", UsEnglishLocale(), "press ~", "0C FF C0", "press `"},
+        {"German", GermanLocale(), "key ctrl @", "08 03 01 FF 51", "key ctrl Q"},
+        {"German", GermanLocale(), "press \xDF", "0C FF DB", "press \xDF"},
+        {"German", GermanLocale(), "press ?", "0C FF DB", "press \xDF"},
+        {"German", GermanLocale(), "release |", "0D FF E2", "release <"},
+        {"German", GermanLocale(), "key alt \xE4 z", "08 05 00 FF DE FF 5A", "key alt \xE4 Z"},
+        {"German", GermanLocale(), "press \x80", "0C FF 45", "press E"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.layout) + ": " + c.line);
+        ByteCode code = Compile({c.line}, c.locale);
+        EXPECT_EQ(code, Hex(c.code));
+        EXPECT_EQ(Regenerate(code, c.locale), Script{c.reloaded});
+    }
+
+    const struct {
+        const char* layout;
+        const Locale& locale;
+        std::string line;
+    } refused[] = {
+        {"US", UsEnglishLocale(), "press \xE9"},
+        {"US", UsEnglishLocale(), "release \xDF"},
+        {"US", UsEnglishLocale(), "key ctrl \xE4 alt"},
+        {"German", GermanLocale(), "key ctrl \xE9"},
+        {"German", GermanLocale(), "press \x01"},
+    };
+    for (const auto& c : refused) {
+        std::string character = c.line.substr(c.line.size() - 1);
+        if (c.line.find("alt") != std::string::npos)
+            character = std::string(1, c.line[9]);
+        EXPECT_EQ(Refusal({"close", c.line}, c.locale),
+                  "Line 2 \"" + c.line + "\": this keyboard layout has no key for \"" +
+                      character + "\".")
+            << c.layout;
+    }
+}
+
+// A key whose own character belongs to another key would not come back as
+// itself: refused like a character without a key.
+TEST(Compiler, RefusesAKeyThatDoesNotComeBackAsItself)
+{
+    class Crossed : public Locale {
+    public:
+        int16_t KeyScan(char ch) const override
+        {
+            return ch == '#' ? 0x7B /* F12, which has no character */
+                             : ch == '$' ? 0x31 /* the key of 1 */
+                                         : UsEnglishLocale().KeyScan(ch);
+        }
+        uint32_t MapKey(uint32_t code, uint32_t type) const override
+        {
+            return code == 0x31 ? '2' : UsEnglishLocale().MapKey(code, type);  // 2's key
+        }
+        bool SameText(std::string_view a, std::string_view b) const override
+        {
+            return UsEnglishLocale().SameText(a, b);
+        }
+        std::u16string AnsiToWide(std::string_view t) const override
+        {
+            return UsEnglishLocale().AnsiToWide(t);
+        }
+        std::string WideToAnsi(std::u16string_view t) const override
+        {
+            return UsEnglishLocale().WideToAnsi(t);
+        }
+    } crossed;
+    EXPECT_EQ(Refusal({"press #"}, crossed),
+              "Line 1 \"press #\": this keyboard layout has no key for \"#\".");
+    EXPECT_EQ(Refusal({"key ctrl $"}, crossed),
+              "Line 1 \"key ctrl $\": this keyboard layout has no key for \"$\".");
+}
+
+// Byte code from before the refusal may hold a key without a character
+// (FF FF): it still loads and shows as the empty key, and a save refuses
+// "press " as it refuses any press without a key.
+TEST(RoundTrip, StoredKeyWithoutACharacterStillLoads)
+{
+    Script reloaded = Regenerate(Hex("0C FF FF 08 04 01 FF FF 00"));
+    EXPECT_EQ(reloaded, (Script{"press ", "key ctrl  alt"}));
+    EXPECT_EQ(Refusal(reloaded),
+              "Line 1 \"press \": a key name or a single character must follow \"press\".");
 }
 
 // Scripts of random statements, written as a user might: compile, regenerate
 // and compile again gives the same bytes, and regenerating those the same lines.
 class ScriptMaker {
 public:
-    explicit ScriptMaker(unsigned seed) : random_(seed) {}
+    ScriptMaker(unsigned seed, const Locale& locale) : random_(seed), locale_(locale) {}
 
     Script Make()
     {
@@ -309,6 +397,7 @@ public:
 
 private:
     std::mt19937 random_;
+    const Locale& locale_;
 
     int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
 
@@ -320,12 +409,13 @@ private:
         return word;
     }
 
-    // A character the US layout can type, other than the space.
+    // A character of the layout's keys, other than the space; now and then
+    // one without a key, which the compiler refuses.
     char Typeable()
     {
         for (;;) {
             char c = char(1 + Pick(255));
-            if (c != ' ' && UsEnglishLocale().KeyScan(c) != -1)
+            if (c != ' ' && (locale_.KeyScan(c) != -1 || Pick(50) == 0))
                 return c;
         }
     }
@@ -379,18 +469,20 @@ private:
 
 TEST(RoundTrip, CompileRegenerateCompileIsStable)
 {
-    for (unsigned seed = 1; seed <= 2000; seed++) {
-        Script script = ScriptMaker(seed).Make();
-        ByteCode first;
-        try {
-            first = Compile(script);
-        } catch (const ECompileError&) {
-            continue;  // a press of "notakey"
+    for (const Locale* locale : {&UsEnglishLocale(), &GermanLocale()}) {
+        for (unsigned seed = 1; seed <= 2000; seed++) {
+            Script script = ScriptMaker(seed, *locale).Make();
+            ByteCode first;
+            try {
+                first = Compile(script, *locale);
+            } catch (const ECompileError&) {
+                continue;  // a press of "notakey", a key the layout lacks
+            }
+            Script regenerated = Regenerate(first, *locale);
+            ByteCode second = Compile(regenerated, *locale);
+            ASSERT_EQ(second, first) << "seed " << seed;
+            ASSERT_EQ(Regenerate(second, *locale), regenerated) << "seed " << seed;
         }
-        Script regenerated = Regenerate(first);
-        ByteCode second = Compile(regenerated);
-        ASSERT_EQ(second, first) << "seed " << seed;
-        ASSERT_EQ(Regenerate(second), regenerated) << "seed " << seed;
     }
 }
 

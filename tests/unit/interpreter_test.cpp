@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cctype>
+#include <thread>
 
 #include <cstdio>
 #include <string>
@@ -12,13 +14,31 @@
 namespace {
 
 // Writes down every request, one short line each, in the order they came.
+// Characters are looked up on the given layout; a lead byte is 0x81 to 0xFE,
+// as in the double-byte code pages.
 class RecordingHost : public ScriptHost {
 public:
+    explicit RecordingHost(const Locale& locale = UsEnglishLocale(), bool doubleByte = false)
+        : locale_(locale), doubleByte_(doubleByte)
+    {
+    }
+
     std::vector<std::string> events;
 
     void KeyDown(uint8_t vk) override { Add("down %02X", vk); }
     void KeyUp(uint8_t vk) override { Add("up %02X", vk); }
-    int16_t KeyScan(char ch) override { return UsEnglishLocale().KeyScan(ch); }
+    int16_t KeyScan(char ch) override { return locale_.KeyScan(ch); }
+    bool IsLeadByte(char ch) override
+    {
+        return doubleByte_ && uint8_t(ch) >= 0x81 && uint8_t(ch) <= 0xFE;
+    }
+    void TypeCharacter(std::string_view character) override
+    {
+        std::string event = "char";
+        for (char c : character)
+            event += " " + Hex(uint8_t(c));
+        events.push_back(event);
+    }
     void Sleep(uint32_t ms) override { Add("sleep %u", ms); }
     void ExitSystem(uint32_t flags) override { Add("exit %u", flags); }
     void ShellOpen(const std::string& file, const std::string& parameters,
@@ -37,6 +57,15 @@ private:
         std::snprintf(buffer, sizeof buffer, format, value);
         events.push_back(buffer);
     }
+    static std::string Hex(uint8_t b)
+    {
+        char buffer[4];
+        std::snprintf(buffer, sizeof buffer, "%02X", b);
+        return buffer;
+    }
+
+    const Locale& locale_;
+    bool doubleByte_;
 };
 
 std::vector<uint8_t> Bytes(std::initializer_list<int> bytes)
@@ -53,11 +82,18 @@ std::vector<uint8_t> TextStatement(uint8_t opcode, const std::string& text)
     return code;
 }
 
+std::vector<std::string> EventsOf(const std::vector<uint8_t>& code, RecordingHost& host)
+{
+    host.events.clear();
+    HeldKeys held;
+    RunScript(code.data(), code.size(), host, held);
+    return host.events;
+}
+
 std::vector<std::string> EventsOf(const std::vector<uint8_t>& code)
 {
     RecordingHost host;
-    RunScript(code.data(), code.size(), host);
-    return host.events;
+    return EventsOf(code, host);
 }
 
 struct RunCase {
@@ -103,9 +139,9 @@ const RunCase runCases[] = {
      {"down 41", "up 41", "down 10", "down 41", "up 41", "up 10"}},
     {"text of a shifted symbol", TextStatement(11, "!"),
      {"down 10", "down 31", "up 31", "up 10"}},
-    {"text the layout cannot type",
-     TextStatement(11, "\xE9"),
-     {"down 10", "down FF", "up FF", "up 10"}},
+    {"text the layout cannot type goes as a character",
+     TextStatement(11, "a\xE9" "b"),
+     {"down 41", "up 41", "char E9", "down 42", "up 42"}},
     {"text stops at its zero byte", Bytes({11, 4, 'a', 0, 'b', 0}), {"down 41", "up 41"}},
     {"print keeps quotes", TextStatement(10, "\"a b.txt\" x"), {"print [\"a b.txt\" x]"}},
 };
@@ -155,19 +191,109 @@ TEST(Interpreter, OpenSplitsAtQuotes)
             << c.operand;
 }
 
-// A layout that gives { with Ctrl+Alt and } with Ctrl+Alt+Shift: only Shift is pressed.
-TEST(Interpreter, TextHonoursOnlyTheShiftBit)
+// "text" on the German table: Shift alone as on any layout, AltGr characters
+// with Ctrl and Alt held around their key, the rest as Unicode characters.
+TEST(Interpreter, TextOnTheGermanLayout)
 {
-    class AltGrHost : public RecordingHost {
+    const RunCase cases[] = {
+        {"plain and shifted", TextStatement(11, "yZ\xDF?"),
+         {"down 59", "up 59", "down 10", "down 5A", "up 5A", "up 10", "down DB", "up DB",
+          "down 10", "down DB", "up DB", "up 10"}},
+        {"umlauts and the section sign", TextStatement(11, "\xE4\xA7"),
+         {"down DE", "up DE", "down 10", "down 33", "up 33", "up 10"}},
+        {"at sign with AltGr", TextStatement(11, "@"),
+         {"down 11", "down 12", "down 51", "up 51", "up 12", "up 11"}},
+        {"braces, euro and micro with AltGr", TextStatement(11, "{\x80\xB5}"),
+         {"down 11", "down 12", "down 37", "up 37", "up 12", "up 11",
+          "down 11", "down 12", "down 45", "up 45", "up 12", "up 11",
+          "down 11", "down 12", "down 4D", "up 4D", "up 12", "up 11",
+          "down 11", "down 12", "down 30", "up 30", "up 12", "up 11"}},
+        {"a character no key types", TextStatement(11, "\xE9"), {"char E9"}},
+    };
+    RecordingHost german(GermanLocale());
+    for (const RunCase& c : cases)
+        EXPECT_EQ(EventsOf(c.code, german), c.events) << c.what;
+}
+
+// A result with every shift bit: Shift, Ctrl and Alt go down in that order and
+// come up in reverse. A shift state that cannot be pressed (Hankaku, 0x800)
+// sends the character instead.
+TEST(Interpreter, TextHoldsEveryShiftKeyTheLayoutAsksFor)
+{
+    class OddLayoutHost : public RecordingHost {
         int16_t KeyScan(char ch) override
         {
-            return ch == '{' ? 0x637 : ch == '}' ? 0x730 : RecordingHost::KeyScan(ch);
+            return ch == '{' ? 0x730 : ch == '}' ? 0x830 : RecordingHost::KeyScan(ch);
         }
     } host;
-    const std::vector<uint8_t> code = TextStatement(11, "{}");
-    RunScript(code.data(), code.size(), host);
-    EXPECT_EQ(host.events,
-              (std::vector<std::string>{"down 37", "up 37", "down 10", "down 30", "up 30", "up 10"}));
+    EXPECT_EQ(EventsOf(TextStatement(11, "{}"), host),
+              (std::vector<std::string>{"down 10", "down 11", "down 12", "down 30", "up 30",
+                                        "up 12", "up 11", "up 10", "char 7D"}));
+}
+
+// In a double-byte code page a lead byte and its trail byte are one character,
+// even when the trail byte alone would be a key; a lead byte at the very end
+// stands alone.
+TEST(Interpreter, TextKeepsDoubleByteCharactersWhole)
+{
+    RecordingHost host(UsEnglishLocale(), true);
+    EXPECT_EQ(EventsOf(TextStatement(11, "a\x82\x61" "b\x82"), host),
+              (std::vector<std::string>{"down 41", "up 41", "char 82 61", "down 42", "up 42",
+                                        "char 82"}));
+}
+
+// Keys a script leaves down are let go of when the engine ends, last pressed
+// first; a key pressed and released again, or released before its press, is
+// not sent twice, and once released nothing goes down any more.
+TEST(Interpreter, HeldKeysAreReleasedAtTheEnd)
+{
+    const RunCase cases[] = {
+        {"nothing held", Bytes({12, 2, 13, 2, 8, 2, 1, 29}), {}},
+        {"press shift, press a", Bytes({12, 2, 12, 255, 0x41}), {"up 41", "up 10"}},
+        {"pressed twice, held once", Bytes({12, 1, 12, 1}), {"up 11"}},
+        {"release before press", Bytes({13, 0, 12, 0}), {"up 12"}},
+        {"text inside press ctrl", Bytes({12, 1, 11, 2, 'A', 0}), {"up 11"}},
+    };
+    for (const RunCase& c : cases) {
+        RecordingHost host;
+        HeldKeys held;
+        RunScript(c.code.data(), c.code.size(), host, held);
+        host.events.clear();
+        held.ReleaseAll(host);
+        EXPECT_EQ(host.events, c.events) << c.what;
+
+        // A run still going after the end sends its key-ups but no key-down.
+        host.events.clear();
+        RunScript(c.code.data(), c.code.size(), host, held);
+        for (const std::string& e : host.events)
+            EXPECT_EQ(e.rfind("up ", 0), 0u) << c.what << ": " << e;
+    }
+}
+
+// Runs on several threads share the engine's held keys: whatever each left
+// down is released once, and nothing else.
+TEST(Interpreter, HeldKeysOfConcurrentRuns)
+{
+    class CountingHost : public RecordingHost {
+    public:
+        std::atomic<int> down[256] = {};
+        void KeyDown(uint8_t vk) override { down[vk] = 1; }
+        void KeyUp(uint8_t vk) override { down[vk] = 0; }
+    } host;
+    HeldKeys held;
+    const std::vector<uint8_t> code = Bytes({8, 2, 1, 0, 11, 4, 'a', 'B', '@', 0, 12, 255, 0x51});
+    std::vector<std::thread> runs;
+    for (int t = 0; t < 4; t++)
+        runs.emplace_back([&] {
+            for (int i = 0; i < 200; i++)
+                RunScript(code.data(), code.size(), host, held);
+        });
+    for (std::thread& t : runs)
+        t.join();
+    EXPECT_EQ(host.down[0x51], 1);
+    held.ReleaseAll(host);
+    for (int vk = 0; vk < 256; vk++)
+        EXPECT_EQ(host.down[vk], 0) << vk;
 }
 
 // Byte code the compiler cannot make: the run performs the statements that fit

@@ -55,7 +55,8 @@ protected:
     {
         code.insert(code.end(), {0x0B, 0x02, '.', 0x00});
         Win32ScriptHost host(nullptr);
-        RunScript(code.data(), code.size(), host);
+        HeldKeys held;
+        RunScript(code.data(), code.size(), host, held);
         std::string text;
         WaitUntil([&] {
             text = Text();
@@ -105,5 +106,37 @@ TEST_F(Notepad, ReceivesTextAndChords)
         SendMessageA(edit, WM_SETTEXT, 0, LPARAM(""));
         ASSERT_EQ(edit, FocusOf(window)) << "notepad lost the focus";
         EXPECT_EQ(std::string(c.expected) + '.', Typed(c.code));
+    }
+}
+
+// Notepad receives exactly the text of a "text" statement on whatever layout
+// the bench runs (ORV_KEYBOARD_LAYOUT): characters of the layout's keys, those
+// behind AltGr, and those no key types. The full stop that ends each case is
+// typed by every case, so it is left out of the printable ASCII characters.
+TEST_F(Notepad, ReceivesEveryCharacterOfTheText)
+{
+    const char* layout = getenv("ORV_KEYBOARD_LAYOUT");
+    SCOPED_TRACE(std::string("keyboard layout ") + (layout ? layout : "(not set)"));
+    std::string ascii;
+    for (char c = ' '; c <= '~'; c++)
+        if (c != '.')
+            ascii += c;
+    const char* const cases[] = {
+        ascii.c_str(),
+        "()",
+        "a@b{c}yz\xDF",
+        "@{}[]\\|~\x80",
+        "\xE4\xF6\xFC\xC4\xD6\xDC\xDF\xB5\xA7",
+        "\xE9\xF1\xE7\xE5",  // no key of either layout types these alone
+        "yes zoo",
+    };
+    for (const char* text : cases) {
+        SCOPED_TRACE(text);
+        SendMessageA(edit, WM_SETTEXT, 0, LPARAM(""));
+        ASSERT_EQ(edit, FocusOf(window)) << "notepad lost the focus";
+        Bytes code{0x0B, uint8_t(strlen(text) + 1)};
+        code.insert(code.end(), text, text + strlen(text));
+        code.push_back(0);
+        EXPECT_EQ(std::string(text) + '.', Typed(code));
     }
 }

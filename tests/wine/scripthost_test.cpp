@@ -20,7 +20,8 @@ namespace {
 void RunCode(const Bytes& code, HWND indicator = nullptr)
 {
     Win32ScriptHost host(indicator);
-    RunScript(code.data(), code.size(), host);
+    HeldKeys held;
+    RunScript(code.data(), code.size(), host, held);
 }
 
 // Text bytes as a text operand: length byte, the text, the zero.
