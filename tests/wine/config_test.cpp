@@ -555,6 +555,38 @@ TEST_F(ConfigTest, AScriptTheCompilerRefusesLeavesTheRegistryAsItWas)
     EXPECT_TRUE(ReadValue(RunKeyPath, RunValue).found);
 }
 
+// A key character that no key of the layout types would be stored as a key
+// that comes back as nothing: the save is refused, naming the line and the
+// character, and nothing is written. On both bench layouts no key types \xE9.
+TEST_F(ConfigTest, AKeyCharacterTheLayoutCannotTypeIsRefused)
+{
+    WriteFixture(ThreeCommands());
+    auto before = KeyValues(CommandsKeyPath);
+    Config config;
+    ASSERT_TRUE(config.window);
+    config.Fields("accent", "", "text caf\xE9\r\nkey ctrl \xE9");
+    config.Click(IDC_ADD);
+
+    config.PostClick(IDC_SAVECLOSE);
+    HWND box = WaitForDialog(Title, 10000);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(MessageBoxText(box), "Can't save the voice command \"accent\":\nLine 2 \"key ctrl "
+                                   "\xE9\": this keyboard layout has no key for \"\xE9\".");
+    PressButton(box, IDOK);
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box); }, 5000));
+    EXPECT_TRUE(IsWindow(config.window));
+    auto after = KeyValues(CommandsKeyPath);
+    ASSERT_EQ(Names(after), Names(before));
+    for (const auto& v : before)
+        EXPECT_EQ(after[v.first].bytes, v.second.bytes) << v.first;
+
+    // The key named instead, and the character left to "text", save.
+    config.Fields("accent", "", "text caf\xE9\r\nkey ctrl e");
+    config.Click(IDC_MODIFY);
+    config.SaveAndExit();
+    EXPECT_EQ(ReadValue(CommandsKeyPath, "Count").bytes, Bytes({4, 0, 0, 0}));
+}
+
 // A stand-in for the running engine: a window titled "Orvanta" that ends on
 // the close request, on a thread of its own so that it answers while the test waits.
 class FakeEngine {
