@@ -191,6 +191,29 @@ TEST_F(EngineSpeech, CloseScriptEndsTheEngine)
     EXPECT_TRUE(ReadOption(InfoXValue, x));
 }
 
+// Keys a script pressed and did not release are let go of when the engine
+// ends, the last pressed first, whichever way it ends.
+TEST_F(EngineSpeech, KeysLeftDownAreReleasedWhenTheEngineEnds)
+{
+    for (bool byScript : {true, false}) {
+        SCOPED_TRACE(byScript ? "close statement" : "close request");
+        Start({MakeCommand("goodbye", CloseCode),
+               MakeCommand("hold", PressCode(F13) + PressCode(F14) + TapCode(F15))});
+        EXPECT_EQ(Say(L"hold"), 0);
+        std::vector<KeyEvent> held = {Down(F13), Down(F14), Down(F15), Up(F15)};
+        EXPECT_EQ(Keys(4), held);
+        if (byScript)
+            EXPECT_EQ(Say(L"goodbye"), 0);
+        else
+            SendCloseRequest(indicator);
+        EXPECT_EQ(engine.Wait(10000), 1);
+        std::vector<KeyEvent> released = {Up(F14), Up(F13)};
+        EXPECT_EQ(Keys(2), released);
+        EXPECT_EQ(Keys(1, 500), std::vector<KeyEvent>());
+        indicator = nullptr;
+    }
+}
+
 // Fifty recognitions of a sleeping command run side by side; the engine
 // answers meanwhile and every run finishes.
 TEST_F(EngineSpeech, OverlappingRecognitionsAllRun)

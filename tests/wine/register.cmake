@@ -26,3 +26,25 @@ foreach(arch win64 win32)
             ENVIRONMENT "ORV_BIN_UNIX=${bin};ORV_SOURCE_UNIX=${CMAKE_SOURCE_DIR}")
     endforeach()
 endforeach()
+
+# The tests that type run once more on a German keyboard (AltGr characters,
+# umlauts, Y and Z swapped), each architecture in an environment of its own.
+set(LAYOUT_TESTS notepad_test scripthost_test)
+foreach(arch win64 win32)
+    set(state ${CMAKE_BINARY_DIR}/wine-state-${arch}-de)
+    set(bin ${CMAKE_BINARY_DIR}/${arch}/bin)
+    add_test(NAME ${arch}_de_start
+             COMMAND ${CMAKE_COMMAND} -E env ORV_KEYBOARD_LAYOUT=de ${WINE_ENV} start ${state} ${arch})
+    set_tests_properties(${arch}_de_start PROPERTIES
+        FIXTURES_SETUP ${arch}_de RESOURCE_LOCK wine TIMEOUT 300 SKIP_RETURN_CODE ${WINE_SKIPPED})
+    add_test(NAME ${arch}_de_stop COMMAND ${WINE_ENV} stop ${state})
+    set_tests_properties(${arch}_de_stop PROPERTIES FIXTURES_CLEANUP ${arch}_de RESOURCE_LOCK wine)
+    foreach(name ${LAYOUT_TESTS})
+        add_test(NAME ${arch}_de_${name}
+                 COMMAND ${WINE_ENV} run ${state} wine ${bin}/${name}.exe)
+        set_tests_properties(${arch}_de_${name} PROPERTIES
+            FIXTURES_REQUIRED ${arch}_de RESOURCE_LOCK wine TIMEOUT 900
+            SKIP_RETURN_CODE ${WINE_SKIPPED}
+            ENVIRONMENT "ORV_BIN_UNIX=${bin};ORV_SOURCE_UNIX=${CMAKE_SOURCE_DIR}")
+    endforeach()
+endforeach()

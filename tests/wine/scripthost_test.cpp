@@ -91,17 +91,21 @@ TEST(ScriptHostKeys, SendsExactlyTheEventsOfEachStatement)
     }
 }
 
-// A character the layout cannot produce comes back from VkKeyScanA as -1:
-// every bit set, so it is typed as Shift with the key 255.
-TEST(ScriptHostKeys, TypesAnUnmappedCharacterAsShiftAndKey255)
+// A character no key of the layout types (VkKeyScanA gives -1) goes as a
+// Unicode character, which the system passes on as the key VK_PACKET; the
+// keys around it are typed as ever.
+TEST(ScriptHostKeys, TypesAnUnmappedCharacterAsAUnicodeCharacter)
 {
     const char unmapped = char(0xFE);
     ASSERT_EQ(-1, VkKeyScanA(unmapped)) << "this layout maps the character";
     KeyHook hook(true);
-    RunCode(TextOperand(0x0B, std::string(1, unmapped)));
+    RunCode(TextOperand(0x0B, std::string("a") + unmapped + "A"));
     std::vector<KeyEvent> events;
     ASSERT_TRUE(hook.Take(events));
-    EXPECT_EQ(Typed({{0xFF, true}}), events);
+    std::vector<KeyEvent> expected = {Down('A'), Up('A'), Down(VK_PACKET), Up(VK_PACKET)};
+    for (KeyEvent e : Typed({{'A', true}}))
+        expected.push_back(e);
+    EXPECT_EQ(expected, events);
 }
 
 TEST(ScriptHostKeys, SleepsWholeSecondsBetweenStatements)

@@ -56,20 +56,22 @@ LRESULT CALLBACK KeyHook::HookProc(int code, WPARAM wParam, LPARAM lParam)
 {
     auto& info = *reinterpret_cast<KBDLLHOOKSTRUCT*>(lParam);
     if (code == HC_ACTION && active && (info.flags & LLKHF_INJECTED)) {
-        active->Record(info);
+        active->Record(info, wParam == WM_KEYUP || wParam == WM_SYSKEYUP);
         if (active->swallow_ || info.vkCode == MarkerKey)
             return 1;
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-void KeyHook::Record(const KBDLLHOOKSTRUCT& info)
+// Wine leaves LLKHF_UP out of the key-up of a Unicode character (VK_PACKET);
+// the message says it all the same.
+void KeyHook::Record(const KBDLLHOOKSTRUCT& info, bool upMessage)
 {
     std::lock_guard<std::mutex> hold(lock_);
     if (info.vkCode == MarkerKey)
         markerSeen_ = true;
     else
-        events_.push_back({BYTE(info.vkCode), (info.flags & LLKHF_UP) != 0,
+        events_.push_back({BYTE(info.vkCode), (info.flags & LLKHF_UP) != 0 || upMessage,
                            (info.flags & LLKHF_EXTENDED) != 0, info.time});
 }
 

@@ -38,7 +38,7 @@ public:
 private:
     static DWORD WINAPI ThreadMain(void* self);
     static LRESULT CALLBACK HookProc(int code, WPARAM wParam, LPARAM lParam);
-    void Record(const KBDLLHOOKSTRUCT& info);
+    void Record(const KBDLLHOOKSTRUCT& info, bool upMessage);
 
     bool swallow_;
     HHOOK hook_ = nullptr;
