@@ -12,6 +12,7 @@ target_compile_options(orvcore_san PUBLIC ${SANITIZE} -Wall -Wextra)
 target_link_options(orvcore_san PUBLIC ${SANITIZE})
 
 add_subdirectory(tests/unit)
+include(${CMAKE_SOURCE_DIR}/speech/native.cmake)
 
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     add_library(orvcore_fuzz STATIC ${CORE_SOURCES})

@@ -1,0 +1,94 @@
+#include "speech/endpoint.h"
+
+#include <algorithm>
+#include <cmath>
+
+// Speech must stand this far above the background, and above a level that
+// even a quiet room's microphone does not reach by itself.
+static const double MarginDb = 12;
+static const double MinSpeechDb = 40;  // about -50 dBFS
+static const double EndHysteresisDb = 3;
+
+static double FrameDb(const int16_t* frame)
+{
+    double sum = 0;
+    for (int i = 0; i < Endpointer::FrameSamples; i++)
+        sum += double(frame[i]) * frame[i];
+    return 10 * std::log10(sum / Endpointer::FrameSamples + 1);
+}
+
+void Endpointer::Feed(const int16_t* samples, size_t count,
+                      std::vector<std::vector<int16_t>>& done)
+{
+    for (size_t i = 0; i < count; i++) {
+        pending_.push_back(samples[i]);
+        if (pending_.size() == FrameSamples) {
+            Frame(pending_.data(), done);
+            pending_.clear();
+        }
+    }
+}
+
+void Endpointer::Finish(std::vector<std::vector<int16_t>>& done)
+{
+    if (speech_) {
+        audio_.insert(audio_.end(), pending_.begin(), pending_.end());
+        End(audio_.size(), done);
+    }
+    pending_.clear();
+    audio_.clear();
+    loud_ = 0;
+}
+
+void Endpointer::End(size_t keep, std::vector<std::vector<int16_t>>& done)
+{
+    int spoken = frames_ - quiet_;
+    if (spoken >= MinSpeechFrames) {
+        audio_.resize(std::min(keep, audio_.size()));
+        done.push_back(std::move(audio_));
+    }
+    audio_.clear();
+    speech_ = false;
+    loud_ = quiet_ = frames_ = 0;
+}
+
+void Endpointer::Frame(const int16_t* frame, std::vector<std::vector<int16_t>>& done)
+{
+    double db = FrameDb(frame);
+    level_ = int(std::lround(std::clamp(db / 90.3 * 100, 0.0, 100.0)));
+    double start = std::max(floor_ + MarginDb, MinSpeechDb);
+    audio_.insert(audio_.end(), frame, frame + FrameSamples);
+    if (!speech_) {
+        loud_ = db > start ? loud_ + 1 : 0;
+        // The background follows quiet frames down at once and rises slowly,
+        // so that a steady noise stops counting as speech within a second.
+        if (db < floor_)
+            floor_ = db;
+        else
+            floor_ += std::min(0.5, (db - floor_) * 0.1);
+        size_t keep = size_t(PreRollFrames + loud_) * FrameSamples;
+        if (audio_.size() > keep)
+            audio_.erase(audio_.begin(), audio_.end() - keep);
+        if (loud_ >= StartFrames) {
+            speech_ = true;
+            quietest_ = db;
+            frames_ = loud_;
+            quiet_ = 0;
+        }
+        return;
+    }
+    frames_++;
+    quietest_ = std::min(quietest_, db);
+    if (db < floor_)
+        floor_ = db;
+    else
+        floor_ += std::min(0.02, (db - floor_) * 0.001);
+    quiet_ = db < start - EndHysteresisDb ? quiet_ + 1 : 0;
+    if (quiet_ >= EndFrames)
+        End(audio_.size() - size_t(quiet_ - PostRollFrames) * FrameSamples, done);
+    else if (frames_ >= MaxSpeechFrames) {
+        // Never a pause: what sounded like speech is the background itself.
+        floor_ = std::max(floor_, quietest_);
+        End(audio_.size(), done);
+    }
+}

@@ -1,0 +1,206 @@
+#include "speech/recognizer.h"
+
+#include <pocketsphinx.h>
+#include <sphinxbase/err.h>
+#include <sphinxbase/jsgf.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "speech/wav.h"
+
+static const char PhraseSearch[] = "phrases";
+static const char LoopSearch[] = "loop";
+
+// The model's phones; the loop of them stands for anything else one may say.
+static const char* const Phones[] = {
+    "AA", "AE", "AH", "AO", "AW", "AY", "B",  "CH", "D",  "DH", "EH", "ER", "EY",
+    "F",  "G",  "HH", "IH", "IY", "JH", "K",  "L",  "M",  "N",  "NG", "OW", "OY",
+    "P",  "R",  "S",  "SH", "T",  "TH", "UH", "UW", "V",  "W",  "Y",  "Z",  "ZH"};
+
+// Where (phrase - loop) per frame maps to the threshold 50, and how many
+// confidence points one unit of it is worth.
+static const double ScoreAtFifty = -7.0;
+static const double PointsPerUnit = 5.0;
+
+int ScoreConfidence(double perFrame)
+{
+    double c = 50 + (perFrame - ScoreAtFifty) * PointsPerUnit;
+    if (!(c > 0))  // also NaN
+        return 0;
+    return int(std::lround(std::min(c, 100.0)));
+}
+
+// Sets a search from grammar text. The library's own ps_set_jsgf_string
+// keeps the parsed grammar forever, once per rebuild.
+static bool SetGrammar(ps_decoder_t* decoder, const char* name, const std::string& text)
+{
+    jsgf_t* jsgf = jsgf_parse_string(text.c_str(), nullptr);
+    if (!jsgf)
+        return false;
+    bool ok = false;
+    if (jsgf_rule_t* rule = jsgf_get_public_rule(jsgf)) {
+        fsg_model_t* fsg = jsgf_build_fsg(jsgf, rule, ps_get_logmath(decoder),
+                                          float(cmd_ln_float32_r(ps_get_config(decoder), "-lw")));
+        ok = fsg && ps_set_fsg(decoder, name, fsg) >= 0;
+        fsg_model_free(fsg);
+    }
+    jsgf_grammar_free(jsgf);
+    return ok;
+}
+
+Recognizer::~Recognizer()
+{
+    if (decoder_)
+        ps_free(decoder_);
+}
+
+bool Recognizer::Load(const std::string& folder, std::string& error)
+{
+    if (decoder_)
+        return true;
+    std::vector<uint8_t> bytes;
+    std::string dict = folder + "/cmudict-en-us.dict";
+    if (!ReadFileBytes(dict.c_str(), bytes) || bytes.empty()) {
+        error = "cannot read the dictionary " + dict;
+        return false;
+    }
+    dictionary_.assign(bytes.begin(), bytes.end());
+    err_set_logfp(nullptr);
+    std::string hmm = folder + "/en-us";
+    // The endpointer has already cut the utterance out, and a grammar of a few
+    // phrases is matched more reliably without silence and noise inserted
+    // between its words.
+    cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(),
+                                   "-remove_silence", "no", "-remove_noise", "no",
+                                   "-fsgusefiller", "no", nullptr);
+    if (!config) {
+        error = "cannot configure the recognizer";
+        return false;
+    }
+    decoder_ = ps_init(config);
+    cmd_ln_free_r(config);
+    if (!decoder_) {
+        error = "cannot load the acoustic model from " + hmm;
+        dictionary_.clear();
+        return false;
+    }
+    std::string loop = "#JSGF V1.0;\ngrammar loop;\npublic <loop> = (";
+    for (const char* phone : Phones) {
+        std::string word = std::string("phone-") + phone;
+        if (ps_add_word(decoder_, word.c_str(), phone, FALSE) < 0 ||
+            !added_.insert(word).second) {
+            error = "the acoustic model lacks the phone " + std::string(phone);
+            ps_free(decoder_);
+            decoder_ = nullptr;
+            return false;
+        }
+        loop += (phone == Phones[0] ? " " : " | ") + word;
+    }
+    loop += " )+;\n";
+    if (!SetGrammar(decoder_, LoopSearch, loop)) {
+        error = "cannot build the phone loop";
+        ps_free(decoder_);
+        decoder_ = nullptr;
+        return false;
+    }
+    return true;
+}
+
+// Collects the pronunciations of the wanted words: "word PH ON ES" lines, and
+// "word(2) ..." for the alternatives.
+static std::map<std::string, std::vector<std::string>> Pronunciations(
+    const std::string& dictionary, const std::set<std::string>& wanted)
+{
+    std::map<std::string, std::vector<std::string>> found;
+    size_t at = 0;
+    while (at < dictionary.size()) {
+        size_t end = dictionary.find('\n', at);
+        if (end == std::string::npos)
+            end = dictionary.size();
+        size_t space = dictionary.find_first_of(" \t", at);
+        if (space != std::string::npos && space < end) {
+            std::string word = dictionary.substr(at, space - at);
+            size_t paren = word.find('(');
+            std::string base = paren == std::string::npos ? word : word.substr(0, paren);
+            if (wanted.count(base)) {
+                std::string phones = dictionary.substr(space + 1, end - space - 1);
+                while (!phones.empty() && (phones.back() == '\r' || phones.back() == ' '))
+                    phones.pop_back();
+                found[base].push_back(phones);
+            }
+        }
+        at = end + 1;
+    }
+    return found;
+}
+
+const Grammar& Recognizer::SetPhrases(const std::vector<std::wstring>& phrases)
+{
+    std::set<std::string> wanted;
+    for (const std::wstring& phrase : phrases)
+        for (const std::wstring& word : SpokenWords(phrase))
+            if (std::all_of(word.begin(), word.end(), [](wchar_t c) { return c < 0x80; }))
+                wanted.insert(std::string(word.begin(), word.end()));
+    auto pronunciations = Pronunciations(dictionary_, wanted);
+    if (decoder_) {
+        // Words the decoder does not take (a phone the model lacks) count as unknown.
+        for (auto it = pronunciations.begin(); it != pronunciations.end();) {
+            bool ok = true;
+            if (!added_.count(it->first) && !ps_lookup_word(decoder_, it->first.c_str())) {
+                for (size_t i = 0; i < it->second.size() && ok; i++) {
+                    std::string name = i ? it->first + "(" + std::to_string(i + 1) + ")" : it->first;
+                    ok = ps_add_word(decoder_, name.c_str(), it->second[i].c_str(), FALSE) >= 0;
+                }
+                if (ok)
+                    added_.insert(it->first);
+            }
+            it = ok ? std::next(it) : pronunciations.erase(it);
+        }
+    }
+    grammar_ = BuildGrammar(phrases, [&](const std::string& word) {
+        return pronunciations.count(word) > 0;
+    });
+    haveGrammar_ = decoder_ && !grammar_.entries.empty() &&
+                   SetGrammar(decoder_, PhraseSearch, GrammarText(grammar_));
+    return grammar_;
+}
+
+bool Recognizer::Decode(const char* search, const int16_t* samples, size_t count, int& score,
+                        std::string& words)
+{
+    if (ps_set_search(decoder_, search) < 0 || ps_start_utt(decoder_) < 0)
+        return false;
+    ps_process_raw(decoder_, samples, count, FALSE, TRUE);
+    ps_end_utt(decoder_);
+    int32 best = 0;
+    const char* hyp = ps_get_hyp(decoder_, &best);
+    score = best;
+    words = hyp ? hyp : "";
+    return hyp != nullptr;
+}
+
+Recognition Recognizer::Recognize(const int16_t* samples, size_t count)
+{
+    Recognition result;
+    if (!decoder_ || !haveGrammar_ || !count)
+        return result;
+    int phraseScore = 0, loopScore = 0;
+    std::string loopWords;
+    if (!Decode(PhraseSearch, samples, count, phraseScore, result.words))
+        return result;
+    result.frames = ps_get_n_frames(decoder_);
+    if (!Decode(LoopSearch, samples, count, loopScore, loopWords) || result.frames <= 0)
+        return result;
+    // Only a whole phrase counts; a path cut short is no match.
+    for (size_t i = 0; i < grammar_.entries.size() && result.entry < 0; i++) {
+        std::string joined;
+        for (const std::string& word : grammar_.entries[i].words)
+            joined += (joined.empty() ? "" : " ") + word;
+        if (joined == result.words)
+            result.entry = int(i);
+    }
+    result.perFrame = double(phraseScore - loopScore) / result.frames;
+    result.confidence = result.entry < 0 ? 0 : ScoreConfidence(result.perFrame);
+    return result;
+}

@@ -1,0 +1,56 @@
+// The recognizer: decodes one utterance against the grammar of the active
+// phrases, checks it against a loop of free phones, and rates the match.
+// Portable over pocketsphinx; the speech service runs it on its own thread.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "speech/grammar.h"
+
+struct ps_decoder_s;
+
+// A difference of (phrase - phone loop) score per frame, as the confidence the
+// engine compares with its threshold: the default threshold 50 sits where
+// other sentences are told from the phrases.
+int ScoreConfidence(double perFrame);
+
+struct Recognition {
+    int entry = -1;          // grammar entry that best matches; -1: none
+    int confidence = 0;      // 0 to 100
+    std::string words;       // what the phrase grammar heard
+    double perFrame = 0;     // (phrase - loop) score per frame
+    int frames = 0;
+};
+
+class Recognizer {
+public:
+    Recognizer() = default;
+    ~Recognizer();
+    Recognizer(const Recognizer&) = delete;
+    Recognizer& operator=(const Recognizer&) = delete;
+
+    // Loads the acoustic model from folder/en-us and the pronouncing dictionary
+    // folder/cmudict-en-us.dict. On failure error says why.
+    bool Load(const std::string& folder, std::string& error);
+    bool Loaded() const { return decoder_ != nullptr; }
+
+    // Listens for these phrases from now on; returns the grammar built.
+    const Grammar& SetPhrases(const std::vector<std::wstring>& phrases);
+    const Grammar& CurrentGrammar() const { return grammar_; }
+
+    // Decodes one utterance of 16 kHz mono audio.
+    Recognition Recognize(const int16_t* samples, size_t count);
+
+private:
+    bool Decode(const char* search, const int16_t* samples, size_t count, int& score,
+                std::string& words);
+
+    ps_decoder_s* decoder_ = nullptr;
+    std::string dictionary_;          // the pronouncing dictionary's text
+    std::set<std::string> added_;     // words given to the decoder so far
+    Grammar grammar_;
+    bool haveGrammar_ = false;
+};

@@ -1,0 +1,138 @@
+// The recognizer on utterances that espeak-ng speaks at test time.
+#include "speech/endpoint.h"
+#include "speech/recognizer.h"
+#include "speech/wav.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+namespace {
+
+// Speaks text with an espeak-ng voice into 16 kHz samples.
+std::vector<int16_t> Speak(const std::string& text, const std::string& voice = "en-us")
+{
+    std::string path = testing::TempDir() + "orv_utterance.wav";
+    std::string command =
+        "espeak-ng -v '" + voice + "' -w '" + path + "' \"" + text + "\" 2>/dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    std::vector<uint8_t> bytes;
+    std::vector<int16_t> samples;
+    std::string error;
+    EXPECT_TRUE(ReadFileBytes(path.c_str(), bytes));
+    EXPECT_TRUE(ReadWave(bytes.data(), bytes.size(), samples, error)) << error;
+    std::remove(path.c_str());
+    return samples;
+}
+
+class RecognizerTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        recognizer = new Recognizer;
+        std::string error;
+        ASSERT_TRUE(recognizer->Load(ORV_SPEECH_MODEL, error)) << error;
+    }
+    static void TearDownTestSuite() { delete recognizer; }
+
+    // The phrase heard in the utterance's speech, or "" when none.
+    std::string Hear(const std::vector<int16_t>& audio, int threshold = 50)
+    {
+        Endpointer endpointer;
+        std::vector<std::vector<int16_t>> found;
+        endpointer.Feed(audio.data(), audio.size(), found);
+        endpointer.Finish(found);
+        if (found.size() != 1)
+            return found.empty() ? "" : "(several utterances)";
+        Recognition r = recognizer->Recognize(found[0].data(), found[0].size());
+        if (r.entry < 0 || r.confidence < threshold)
+            return "";
+        const Grammar& g = recognizer->CurrentGrammar();
+        std::string words;
+        for (const std::string& w : g.entries[size_t(r.entry)].words)
+            words += (words.empty() ? "" : " ") + w;
+        return words;
+    }
+
+    static Recognizer* recognizer;
+};
+
+Recognizer* RecognizerTest::recognizer;
+
+const std::vector<std::wstring> Phrases = {
+    L"Open my documents", L"close window", L"volume 5", L"write greeting",
+    L"switch to browser", L"scroll down", L"shut down computer", L"play music"};
+
+TEST_F(RecognizerTest, HearsThePhrasesInTwoVoices)
+{
+    recognizer->SetPhrases(Phrases);
+    struct Case {
+        const char* said;
+        const char* voice;
+        const char* heard;
+    } cases[] = {
+        {"open my documents", "en-us", "open my documents"},
+        {"volume five", "en-us", "volume five"},
+        {"write greeting", "en-us", "write greeting"},
+        {"switch to browser", "en-us+f2", "switch to browser"},
+        {"scroll down", "en-us+f2", "scroll down"},
+        {"close window", "en-us+f2", "close window"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said + std::string(" / ") + c.voice);
+        EXPECT_EQ(Hear(Speak(c.said, c.voice)), c.heard);
+    }
+}
+
+TEST_F(RecognizerTest, OtherSentencesAndNoiseAreNotHeard)
+{
+    recognizer->SetPhrases(Phrases);
+    for (const char* said : {"I would like a cup of coffee", "where did you put the keys",
+                             "the meeting starts at ten"}) {
+        SCOPED_TRACE(said);
+        EXPECT_EQ(Hear(Speak(said)), "");
+    }
+    std::mt19937 random(3);
+    std::normal_distribution<double> gauss(0, 3000);
+    std::vector<int16_t> noise(16000);
+    for (int16_t& x : noise)
+        x = int16_t(gauss(random));
+    Recognition r = recognizer->Recognize(noise.data(), noise.size());
+    EXPECT_LT(r.confidence, 50);
+}
+
+TEST_F(RecognizerTest, ListensOnlyForTheCurrentPhrases)
+{
+    std::vector<int16_t> said = Speak("scroll down");
+    recognizer->SetPhrases({L"close window", L"scroll down"});
+    EXPECT_EQ(Hear(said), "scroll down");
+    recognizer->SetPhrases({L"close window", L"play music"});
+    EXPECT_EQ(Hear(said), "");
+    recognizer->SetPhrases({});
+    EXPECT_EQ(recognizer->Recognize(said.data(), said.size()).entry, -1);
+}
+
+TEST_F(RecognizerTest, UnknownWordsAreReportedAndTheRestStillHeard)
+{
+    const Grammar& g = recognizer->SetPhrases({L"open the xqzzyv", L"scroll down"});
+    ASSERT_EQ(g.unheard.size(), 1u);
+    EXPECT_EQ(g.unheard[0].phrase, 0u);
+    EXPECT_EQ(g.unheard[0].unknown, std::vector<std::wstring>{L"xqzzyv"});
+    EXPECT_EQ(Hear(Speak("scroll down")), "scroll down");
+}
+
+TEST(Confidence, RisesWithTheScoreWithinZeroToHundred)
+{
+    EXPECT_EQ(ScoreConfidence(-1000), 0);
+    EXPECT_EQ(ScoreConfidence(1000), 100);
+    EXPECT_EQ(ScoreConfidence(std::nan("")), 0);
+    int last = 0;
+    for (double s = -30; s <= 10; s += 0.5) {
+        EXPECT_GE(ScoreConfidence(s), last);
+        last = ScoreConfidence(s);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,247 @@
+// The speech service's audio path: reading recordings, resampling, and
+// finding utterances in a stream.
+#include "speech/endpoint.h"
+#include "speech/wav.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void Put32(Bytes& b, uint32_t v)
+{
+    for (int i = 0; i < 4; i++)
+        b.push_back(uint8_t(v >> (8 * i)));
+}
+
+void Put16(Bytes& b, uint16_t v)
+{
+    b.push_back(uint8_t(v));
+    b.push_back(uint8_t(v >> 8));
+}
+
+struct Format {
+    uint16_t tag = 1, channels = 1, bits = 16;
+    uint32_t rate = 16000;
+};
+
+// A WAVE file with the given format and interleaved samples.
+Bytes Wave(const Format& f, const std::vector<int16_t>& samples)
+{
+    Bytes fmt, b;
+    Put16(fmt, f.tag);
+    Put16(fmt, f.channels);
+    Put32(fmt, f.rate);
+    Put32(fmt, f.rate * f.channels * f.bits / 8);
+    Put16(fmt, uint16_t(f.channels * f.bits / 8));
+    Put16(fmt, f.bits);
+    b.insert(b.end(), {'R', 'I', 'F', 'F'});
+    Put32(b, uint32_t(4 + 8 + fmt.size() + 8 + samples.size() * 2));
+    b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    Put32(b, uint32_t(fmt.size()));
+    b.insert(b.end(), fmt.begin(), fmt.end());
+    b.insert(b.end(), {'d', 'a', 't', 'a'});
+    Put32(b, uint32_t(samples.size() * 2));
+    for (int16_t s : samples)
+        Put16(b, uint16_t(s));
+    return b;
+}
+
+std::vector<int16_t> Tone(double hz, int rate, double seconds, double amplitude = 8000)
+{
+    std::vector<int16_t> s(size_t(rate * seconds));
+    for (size_t i = 0; i < s.size(); i++)
+        s[i] = int16_t(amplitude * std::sin(2 * 3.14159265358979 * hz * double(i) / rate));
+    return s;
+}
+
+double Rms(const std::vector<int16_t>& s, size_t from = 0)
+{
+    double sum = 0;
+    for (size_t i = from; i < s.size(); i++)
+        sum += double(s[i]) * s[i];
+    return s.size() > from ? std::sqrt(sum / double(s.size() - from)) : 0;
+}
+
+TEST(WaveReader, ReadsEveryRateAsSixteenKilohertz)
+{
+    for (uint32_t rate : {8000u, 11025u, 16000u, 22050u, 32000u, 44100u, 48000u}) {
+        SCOPED_TRACE(rate);
+        Format f;
+        f.rate = rate;
+        std::vector<int16_t> out;
+        std::string error;
+        ASSERT_TRUE(ReadWave(Wave(f, Tone(440, int(rate), 0.5)).data(),
+                             Wave(f, Tone(440, int(rate), 0.5)).size(), out, error))
+            << error;
+        EXPECT_NEAR(double(out.size()), 8000, 2);
+        // A tone inside both bands keeps its loudness (8000 peak: rms 5657).
+        EXPECT_NEAR(Rms(out, 200), 5657, 150);
+    }
+}
+
+TEST(WaveReader, DownsamplingRemovesWhatSixteenKilohertzCannotHold)
+{
+    Format f;
+    f.rate = 48000;
+    Bytes file = Wave(f, Tone(12000, 48000, 0.5));  // above the new Nyquist frequency
+    std::vector<int16_t> out;
+    std::string error;
+    ASSERT_TRUE(ReadWave(file.data(), file.size(), out, error));
+    EXPECT_LT(Rms(out, 200), 300);  // no alias at 4 kHz
+}
+
+TEST(WaveReader, MixesStereoDown)
+{
+    Format f;
+    f.channels = 2;
+    std::vector<int16_t> interleaved;
+    for (int i = 0; i < 1600; i++)
+        interleaved.insert(interleaved.end(), {1000, -3000});
+    Bytes file = Wave(f, interleaved);
+    std::vector<int16_t> out;
+    std::string error;
+    ASSERT_TRUE(ReadWave(file.data(), file.size(), out, error));
+    ASSERT_EQ(out.size(), 1600u);
+    EXPECT_EQ(out[0], -1000);
+    EXPECT_EQ(out[1599], -1000);
+}
+
+TEST(WaveReader, SkipsOtherChunksAndTheirPadding)
+{
+    Bytes file = Wave(Format{}, {1, 2, 3});
+    // A "LIST" chunk of odd length, padded, between the format and the data.
+    Bytes list = {'L', 'I', 'S', 'T', 3, 0, 0, 0, 'a', 'b', 'c', 0};
+    file.insert(file.begin() + 36, list.begin(), list.end());
+    std::vector<int16_t> out;
+    std::string error;
+    ASSERT_TRUE(ReadWave(file.data(), file.size(), out, error)) << error;
+    EXPECT_EQ(out, (std::vector<int16_t>{1, 2, 3}));
+}
+
+TEST(WaveReader, RefusesWhatItCannotHearWithTheReason)
+{
+    Bytes good = Wave(Format{}, Tone(440, 16000, 0.1));
+    auto with = [](Format f) { return Wave(f, {0, 0}); };
+    Format ulaw, bits8, rate, channels;
+    ulaw.tag = 7;
+    bits8.bits = 8;
+    rate.rate = 12345;
+    channels.channels = 3;
+    Bytes noFormat = good;
+    noFormat[12] = 'x';  // the format chunk renamed
+    Bytes hugeChunk = good;
+    hugeChunk[40] = hugeChunk[41] = hugeChunk[42] = hugeChunk[43] = 0xFF;  // data length
+    Bytes oddData = Wave(Format{}, {1, 2});
+    oddData[40] = 3;
+    Bytes hugeSkip = good;
+    hugeSkip[16] = hugeSkip[17] = hugeSkip[18] = hugeSkip[19] = 0xFF;  // format length
+    hugeSkip[12] = 'x';
+    struct Case {
+        const char* name;
+        Bytes file;
+        const char* error;
+    } cases[] = {
+        {"empty", {}, "too short to be a WAVE file"},
+        {"text", Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!'}, "not a WAVE file"},
+        {"header only", Bytes(good.begin(), good.begin() + 12), "truncated: no format chunk"},
+        {"cut in the format", Bytes(good.begin(), good.begin() + 30), "truncated format chunk"},
+        {"cut before the data", Bytes(good.begin(), good.begin() + 36), "truncated: no data chunk"},
+        {"cut in the data", Bytes(good.begin(), good.end() - 10), "truncated data"},
+        {"data length past the end", hugeChunk, "truncated data"},
+        {"half a sample", oddData, "truncated data"},
+        {"no format chunk", noFormat, "no format chunk before the data"},
+        {"chunk length past the end", hugeSkip, "truncated: no format chunk"},
+        {"not PCM", with(ulaw), "unsupported encoding (only PCM)"},
+        {"8-bit", with(bits8), "unsupported sample size (only 16-bit)"},
+        {"odd rate", with(rate), "unsupported sample rate"},
+        {"three channels", with(channels), "unsupported channel count (only mono or stereo)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int16_t> out{1};
+        std::string error;
+        EXPECT_FALSE(ReadWave(c.file.data(), c.file.size(), out, error));
+        EXPECT_EQ(error, c.error);
+        EXPECT_TRUE(out.empty());
+    }
+}
+
+// Feeds audio in uneven pieces, as a capture device delivers it.
+std::vector<std::vector<int16_t>> Utterances(const std::vector<int16_t>& audio)
+{
+    Endpointer endpointer;
+    std::vector<std::vector<int16_t>> done;
+    for (size_t at = 0; at < audio.size(); at += 777)
+        endpointer.Feed(audio.data() + at, std::min<size_t>(777, audio.size() - at), done);
+    endpointer.Finish(done);
+    return done;
+}
+
+std::vector<int16_t> Noise(double seconds, double amplitude, unsigned seed = 1)
+{
+    std::mt19937 random(seed);
+    std::normal_distribution<double> gauss(0, amplitude);
+    std::vector<int16_t> s(size_t(16000 * seconds));
+    for (int16_t& x : s)
+        x = int16_t(std::max(-32768.0, std::min(32767.0, gauss(random))));
+    return s;
+}
+
+// A word-like burst: a tone rising and falling.
+std::vector<int16_t> Word(double seconds)
+{
+    std::vector<int16_t> s = Tone(300, 16000, seconds, 6000);
+    for (size_t i = 0; i < s.size(); i++)
+        s[i] = int16_t(s[i] * std::sin(3.14159265 * double(i) / double(s.size())));
+    return s;
+}
+
+std::vector<int16_t> Join(std::initializer_list<std::vector<int16_t>> parts)
+{
+    std::vector<int16_t> all;
+    for (const auto& p : parts)
+        all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+TEST(Endpointer, SilenceAndSteadyNoiseAreNoUtterance)
+{
+    EXPECT_TRUE(Utterances(std::vector<int16_t>(16000 * 3)).empty());
+    EXPECT_TRUE(Utterances(Noise(3, 30)).empty());
+    // Loud steady noise counts as speech for a while at most; then it is the background.
+    EXPECT_LE(Utterances(Noise(20, 2000)).size(), 2u);
+}
+
+TEST(EndPointer, FindsWordsAndKeepsAPhraseWhole)
+{
+    std::vector<int16_t> quiet = Noise(1, 30);
+    std::vector<int16_t> pause = Noise(0.12, 30, 2);  // between words of one phrase
+    auto found = Utterances(Join({quiet, Word(0.4), pause, Word(0.3), quiet, Word(0.5), quiet}));
+    ASSERT_EQ(found.size(), 2u);
+    // The first holds both words and the soft edges around them.
+    EXPECT_GE(found[0].size(), size_t(16000 * 0.82));
+    EXPECT_LE(found[0].size(), size_t(16000 * 1.4));
+    EXPECT_GE(found[1].size(), size_t(16000 * 0.5));
+}
+
+TEST(EndPointer, AClickIsNoWordAndSpeechAtTheEndIsKept)
+{
+    std::vector<int16_t> quiet = Noise(1, 30);
+    EXPECT_TRUE(Utterances(Join({quiet, Word(0.05), quiet})).empty());
+    auto found = Utterances(Join({quiet, Word(0.6)}));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_GE(found[0].size(), size_t(16000 * 0.5));
+}
+
+TEST(EndPointer, SpeechRightAtTheStartIsHeard)
+{
+    auto found = Utterances(Join({Word(0.5), Noise(1, 30)}));
+    EXPECT_EQ(found.size(), 1u);
+}
+
+}  // namespace
