@@ -25,6 +25,15 @@ static void GeneralInit(HWND dialog, const GeneralView& view)
     SetDlgItemInt(dialog, IDC_THRESHOLD, threshold, FALSE);
     SetDlgItemTextW(dialog, IDC_ENABLED, enabled ? L"Yes" : L"No");
     SetDlgItemTextW(dialog, IDC_AWAKE, awake ? L"Yes" : L"No");
+    ListenerStatus status = view.voice->ListeningStatus();
+    SetDlgItemTextW(dialog, IDC_MICROPHONE, status.microphone.c_str());
+    SetDlgItemTextW(dialog, IDC_MODEL, status.model.empty() ? L"Loaded" : status.model.c_str());
+    std::wstring last = L"Nothing yet";
+    if (status.heardAny)
+        last = status.lastPhrase + L" (confidence " + std::to_wstring(status.lastConfidence) + L")";
+    SetDlgItemTextW(dialog, IDC_LAST_HEARD, last.c_str());
+    for (const std::wstring& line : status.unheard)
+        SendDlgItemMessageW(dialog, IDC_UNHEARD, LB_ADDSTRING, 0, LPARAM(line.c_str()));
     for (const HeardPhrase& heard : view.voice->Phrases())
         if (heard.active)
             SendDlgItemMessageW(dialog, IDC_PHRASES, LB_ADDSTRING, 0,

@@ -1,6 +1,7 @@
 // say "phrase" [confidence]: speaks a phrase, as typed text, to every running
-// speech stand-in. Exit code 0 when some engine took it, 1 when none did, 2 on
-// bad usage.
+// speech service. say --wav FILE: plays it a recorded utterance, which it
+// hears as it would from the microphone. Exit code 0 when some engine took it,
+// 1 when none did, 2 on bad usage or a file that cannot be played.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -9,12 +10,13 @@
 #include <vector>
 
 #include "speech/utterance.h"
+#include "speech/wav.h"
 
 static const DWORD ReplyTimeout = 10000;  // ms; a listener busy longer counts as not hearing
 
 static int Usage()
 {
-    fputs("usage: say \"phrase\" [confidence 0-100]\n", stderr);
+    fputs("usage: say \"phrase\" [confidence 0-100]\n       say --wav FILE\n", stderr);
     return 2;
 }
 
@@ -62,20 +64,112 @@ static DWORD Speak(const std::wstring& phrase, DWORD confidence)
     return fired;
 }
 
-static void Report(const char* verdict, const std::wstring& phrase)
+static std::wstring RegisteredPhrase;  // what the service answered a recording with
+
+static LRESULT CALLBACK ReplyProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_COPYDATA) {
+        auto cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+        if (cds && cds->dwData == RecordingTag && cds->lpData && RegisteredPhrase.empty()) {
+            RegisteredPhrase.assign(static_cast<const wchar_t*>(cds->lpData),
+                                    cds->cbData / sizeof(wchar_t));
+            RegisteredPhrase.resize(wcsnlen(RegisteredPhrase.c_str(), RegisteredPhrase.size()));
+        }
+        return TRUE;
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+// Plays a recording to every listener; returns the number of commands that fired.
+static DWORD Play(const std::vector<int16_t>& audio)
+{
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = ReplyProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"OrvSayReply";
+    RegisterClassW(&wc);
+    HWND reply = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                 wc.hInstance, nullptr);
+    std::vector<BYTE> message(sizeof(RecordingHeader) + audio.size() * sizeof(int16_t));
+    RecordingHeader header{HandleToULong(reply)};
+    memcpy(message.data(), &header, sizeof(header));
+    memcpy(message.data() + sizeof(header), audio.data(), audio.size() * sizeof(int16_t));
+    COPYDATASTRUCT cds{RecordingTag, DWORD(message.size()), message.data()};
+    DWORD fired = 0;
+    std::vector<HWND> listeners = Listeners();
+    if (listeners.empty())
+        fputs("say: no speech service is listening\n", stderr);
+    for (HWND window : listeners) {
+        DWORD_PTR answer = 0;
+        if (SendMessageTimeoutW(window, WM_COPYDATA, 0, LPARAM(&cds), SMTO_ABORTIFHUNG,
+                                ReplyTimeout, &answer))
+            fired += DWORD(answer);
+    }
+    DestroyWindow(reply);
+    return fired;
+}
+
+// Reads a recording as 16 kHz mono; on failure says what is wrong with it.
+static bool ReadRecording(const wchar_t* path, std::vector<int16_t>& audio, std::string& error)
+{
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        DWORD code = GetLastError();
+        error = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND
+                    ? "no such file"
+                    : "cannot be opened";
+        return false;
+    }
+    LARGE_INTEGER size{};
+    std::vector<uint8_t> bytes;
+    bool ok = GetFileSizeEx(file, &size) && size.QuadPart <= (64 << 20);
+    if (ok) {
+        bytes.resize(size_t(size.QuadPart));
+        DWORD got = 0;
+        ok = bytes.empty() ||
+             (ReadFile(file, bytes.data(), DWORD(bytes.size()), &got, nullptr) &&
+              got == bytes.size());
+    }
+    CloseHandle(file);
+    if (!ok) {
+        error = size.QuadPart > (64 << 20) ? "too long for an utterance" : "cannot be read";
+        return false;
+    }
+    return ReadWave(bytes.data(), bytes.size(), audio, error);
+}
+
+static void Report(const char* verdict, const std::wstring& phrase, FILE* out = stdout)
 {
     UINT codePage = GetConsoleOutputCP();
     int size = WideCharToMultiByte(codePage, 0, phrase.c_str(), -1, nullptr, 0, nullptr, nullptr);
     std::string text(size > 0 ? size : 1, '\0');
     WideCharToMultiByte(codePage, 0, phrase.c_str(), -1, &text[0], size, nullptr, nullptr);
-    printf("%s: %s\n", verdict, text.c_str());
-    fflush(stdout);
+    fprintf(out, "%s: %s\n", verdict, text.c_str());
+    fflush(out);
 }
 
 int main()
 {
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    if (argv && argc == 3 && wcscmp(argv[1], L"--wav") == 0) {
+        std::wstring path = argv[2];
+        LocalFree(argv);
+        std::vector<int16_t> audio;
+        std::string error;
+        if (!ReadRecording(path.c_str(), audio, error)) {
+            Report("say", path + L": " + std::wstring(error.begin(), error.end()), stderr);
+            return 2;
+        }
+        bool heard = Play(audio) > 0;
+        if (heard)
+            Report("heard", RegisteredPhrase);
+        else
+            puts("not heard");
+        fflush(stdout);
+        return heard ? 0 : 1;
+    }
     std::wstring phrase = argv && argc >= 2 ? argv[1] : L"";
     DWORD confidence = MaxConfidence;
     bool usable = argv && argc >= 2 && argc <= 3 &&

@@ -1,5 +1,7 @@
 #include "speech/service.h"
 
+#include <algorithm>
+#include <memory>
 #include <new>
 
 #include "speech/utterance.h"
@@ -70,6 +72,29 @@ static LRESULT OnCopyData(VoiceCmd* voice, const COPYDATASTRUCT* cds)
     return voice->Hear(phrase, header.confidence);
 }
 
+// A recording from the say tool; the phrase heard goes back to its window.
+static LRESULT OnRecording(VoiceCmd* voice, const COPYDATASTRUCT* cds)
+{
+    RecordingHeader header;
+    if (!voice || cds->cbData < sizeof(header) || !cds->lpData)
+        return 0;
+    memcpy(&header, cds->lpData, sizeof(header));
+    std::vector<int16_t> audio((cds->cbData - sizeof(header)) / sizeof(int16_t));
+    memcpy(audio.data(), static_cast<const BYTE*>(cds->lpData) + sizeof(header),
+           audio.size() * sizeof(int16_t));
+    std::wstring registered;
+    DWORD fired = voice->HearRecording(std::move(audio), registered);
+    HWND reply = HWND(ULongToHandle(header.replyWindow));
+    if (fired && IsWindow(reply)) {
+        COPYDATASTRUCT answer{RecordingTag, DWORD(registered.size() * sizeof(wchar_t)),
+                              &registered[0]};
+        DWORD_PTR ignored;
+        SendMessageTimeoutW(reply, WM_COPYDATA, 0, LPARAM(&answer), SMTO_ABORTIFHUNG, 5000,
+                            &ignored);
+    }
+    return fired;
+}
+
 static LRESULT CALLBACK ListenerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == WM_NCCREATE) {
@@ -78,13 +103,39 @@ static LRESULT CALLBACK ListenerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
     }
     auto voice = reinterpret_cast<VoiceCmd*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (msg == WM_COPYDATA) {
+        auto cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
         try {
-            return OnCopyData(voice, reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+            if (cds && cds->dwData == RecordingTag)
+                return OnRecording(voice, cds);
+            return OnCopyData(voice, cds);
         } catch (const std::bad_alloc&) {
             return 0;  // too long to hear
         }
     }
+    if (msg == WMAPP_HEARD) {
+        std::unique_ptr<Heard> heard(reinterpret_cast<Heard*>(lParam));
+        if (voice)
+            voice->Deliver(*heard, false);
+        return 0;
+    }
+    if (msg == WMAPP_LEVEL) {
+        if (voice)
+            voice->Level(WORD(wParam));
+        return 0;
+    }
     return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+// The recognizer's model and dictionary live in "model" beside the DLL.
+static std::wstring ModelFolder()
+{
+    std::wstring path(MAX_PATH, L'\0');
+    DWORD n;
+    while ((n = GetModuleFileNameW(SpeechModule, &path[0], DWORD(path.size()))) == path.size())
+        path.resize(path.size() * 2);
+    path.resize(n);
+    size_t slash = path.find_last_of(L"\\/");
+    return path.substr(0, slash == std::wstring::npos ? 0 : slash + 1) + L"model";
 }
 
 static bool RegisterListenerClass()
@@ -109,6 +160,8 @@ HRESULT VoiceCmd::Create(REFIID iid, void** out)
         return E_OUTOFMEMORY;
     voice->window_ = CreateWindowExW(0, ListenerClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
                                      nullptr, SpeechModule, voice);
+    if (voice->window_)
+        voice->listener_ = new (std::nothrow) Listener(voice->window_, ModelFolder());
     HRESULT hr = voice->window_ ? voice->QueryInterface(iid, out) : E_FAIL;
     voice->Release();
     return hr;
@@ -121,6 +174,7 @@ VoiceCmd::VoiceCmd() : thread_(GetCurrentThreadId())
 
 VoiceCmd::~VoiceCmd()
 {
+    delete listener_;  // its threads end before the window goes
     if (window_) {
         // The window belongs to the creating thread; from any other it is
         // cut loose now and closes itself there.
@@ -219,6 +273,37 @@ void VoiceCmd::MenuGone(VoiceMenu* menu)
         }
 }
 
+void VoiceCmd::UpdateListening()
+{
+    std::vector<std::wstring> phrases;
+    bool capture = false;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (!listener_)
+            return;
+        for (VoiceMenu* menu : menus_) {
+            if (!menu->Active())
+                continue;
+            capture = true;
+            for (const MenuCommand& command : menu->Commands())
+                phrases.push_back(command.phrase);
+        }
+        capture = capture && enabled_ && awake_;
+    }
+    listener_->SetPhrases(phrases);
+    listener_->SetCapture(capture);
+}
+
+ListenerStatus VoiceCmd::ListeningStatus()
+{
+    if (!listener_) {
+        ListenerStatus status;
+        status.model = L"The recognizer could not start";
+        return status;
+    }
+    return listener_->Status();
+}
+
 // Returns the sink with a reference of the caller's, or null.
 IVoiceCmdNotifyW* VoiceCmd::TakeSink()
 {
@@ -259,6 +344,7 @@ HRESULT VoiceCmd::EnabledSet(DWORD enabled)
         std::lock_guard<std::mutex> guard(lock_);
         enabled_ = enabled != 0;
     }
+    UpdateListening();
     AttribChanged(VoiceAttribEnabled);
     return S_OK;
 }
@@ -278,6 +364,7 @@ HRESULT VoiceCmd::AwakeStateSet(DWORD awake)
         std::lock_guard<std::mutex> guard(lock_);
         awake_ = awake != 0;
     }
+    UpdateListening();
     AttribChanged(VoiceAttribAwake);
     return S_OK;
 }
@@ -306,36 +393,74 @@ HRESULT VoiceCmd::ThresholdSet(DWORD threshold)
 struct Match {
     DWORD identifier;
     VoiceMenuName menu;
+    std::wstring phrase;  // as told to the sink
 };
 
 DWORD VoiceCmd::Hear(const std::wstring& phrase, DWORD confidence)
 {
-    std::wstring key = PhraseKey(phrase.data(), phrase.size());
+    if (PhraseKey(phrase.data(), phrase.size()).empty())
+        return 0;
+    Heard heard;
+    heard.phrases.push_back(phrase);
+    heard.confidence = confidence;
+    heard.words = phrase;
+    return Deliver(heard, true);
+}
+
+DWORD VoiceCmd::Deliver(const Heard& heard, bool typed, std::wstring* registered)
+{
+    std::vector<std::wstring> keys;
+    for (const std::wstring& phrase : heard.phrases)
+        keys.push_back(PhraseKey(phrase.data(), phrase.size()));
     std::vector<Match> matches;
     IVoiceCmdNotifyW* sink;
     {
         std::lock_guard<std::mutex> guard(lock_);
-        if (!enabled_ || !awake_ || key.empty() || !sink_)
+        if (!enabled_ || !awake_ || !sink_)
             return 0;
-        if (confidence >= threshold_)
+        if (heard.confidence >= threshold_)
             for (VoiceMenu* menu : menus_)
                 for (const MenuCommand& command : menu->Commands())
-                    if (menu->Active() && command.key == key)
-                        matches.push_back({command.identifier, menu->Name()});
+                    if (menu->Active() &&
+                        std::find(keys.begin(), keys.end(), command.key) != keys.end())
+                        matches.push_back({command.identifier, menu->Name(),
+                                           typed ? heard.words : command.phrase});
         sink = sink_;
         sink->AddRef();
     }
+    if (registered && !matches.empty())
+        *registered = matches[0].phrase;
     // The sink may call back into us, or release us, while it is told.
     AddRef();
     sink->UtteranceBegin();
     for (const Match& match : matches)
-        sink->CommandRecognize(match.identifier, phrase.c_str(), confidence, &match.menu);
+        sink->CommandRecognize(match.identifier, match.phrase.c_str(), heard.confidence,
+                               &match.menu);
     if (matches.empty())
-        sink->CommandOther(nullptr, phrase.c_str());
+        sink->CommandOther(nullptr, heard.words.c_str());
     sink->UtteranceEnd();
     sink->Release();
     Release();
     return DWORD(matches.size());
+}
+
+DWORD VoiceCmd::HearRecording(std::vector<int16_t> audio, std::wstring& registered)
+{
+    std::vector<Heard> heard;
+    if (!listener_ || !listener_->HearRecording(std::move(audio), heard))
+        return 0;
+    DWORD fired = 0;
+    for (const Heard& one : heard)
+        fired += Deliver(one, false, fired ? nullptr : &registered);
+    return fired;
+}
+
+void VoiceCmd::Level(WORD level)
+{
+    if (IVoiceCmdNotifyW* sink = TakeSink()) {
+        sink->VUMeter(level);
+        sink->Release();
+    }
 }
 
 std::vector<HeardPhrase> VoiceCmd::Phrases()
@@ -360,6 +485,7 @@ VoiceMenu::VoiceMenu(VoiceCmd* owner, const VoiceMenuName& name) : owner_(owner)
 VoiceMenu::~VoiceMenu()
 {
     owner_->MenuGone(this);
+    owner_->UpdateListening();
     owner_->Release();
 }
 
@@ -395,6 +521,7 @@ HRESULT VoiceMenu::SetActive(bool active)
         std::lock_guard<std::mutex> guard(owner_->Lock());
         active_ = active;
     }
+    owner_->UpdateListening();
     owner_->MenuActivated(name_, active);
     return S_OK;
 }
@@ -421,8 +548,9 @@ HRESULT VoiceMenu::Add(DWORD count, SDATA data, DWORD* firstIndex)
             *firstIndex = DWORD(commands_.size());
         for (MenuCommand& command : added)
             commands_.push_back(std::move(command));
-        return S_OK;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
+    owner_->UpdateListening();
+    return S_OK;
 }

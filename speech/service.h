@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "speech/listener.h"
 #include "speech/utterance.h"
 #include "speech/voicecmd.h"
 
@@ -50,8 +51,17 @@ public:
     void MenuActivated(const VoiceMenuName& name, bool active);
     std::mutex& Lock() { return lock_; }
 
-    // Hears one utterance; returns the number of commands that fired.
+    // Hears one typed utterance; returns the number of commands that fired.
     DWORD Hear(const std::wstring& phrase, DWORD confidence);
+    // Tells the sink what the recognizer heard; returns the number of commands
+    // that fired, and the first one's phrase as registered in registered.
+    DWORD Deliver(const Heard& heard, bool typed, std::wstring* registered = nullptr);
+    // Hears a recorded utterance (16 kHz mono) as if from the microphone.
+    DWORD HearRecording(std::vector<int16_t> audio, std::wstring& registered);
+    void Level(WORD level);
+    // Rebuilds what the recognizer listens for and whether the microphone is open.
+    void UpdateListening();
+    ListenerStatus ListeningStatus();
     // The phrases of every menu, for the parameters dialog.
     std::vector<HeardPhrase> Phrases();
 
@@ -70,6 +80,7 @@ private:
     DWORD enabled_ = 0;
     DWORD awake_ = 0;
     DWORD threshold_ = 50;
+    Listener* listener_ = nullptr;
 };
 
 struct MenuCommand {
