@@ -16,3 +16,19 @@ target_include_directories(orv_listen PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(orv_listen PRIVATE -O2)
 target_link_libraries(orv_listen PRIVATE sphinx)
 set_target_properties(orv_listen PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+
+# The Wine listening tests play recordings that espeak-ng makes first.
+if(ORV_WINDOWS)
+    add_test(NAME speech_recordings
+             COMMAND ${CMAKE_SOURCE_DIR}/tools/make-recordings ${CMAKE_BINARY_DIR}/recordings)
+    set_tests_properties(speech_recordings PROPERTIES FIXTURES_SETUP speech_recordings)
+    function(orv_listening_needs_recordings)
+        foreach(arch win64 win32)
+            if(TEST ${arch}_listening_test)
+                set_property(TEST ${arch}_listening_test APPEND PROPERTY
+                             FIXTURES_REQUIRED speech_recordings)
+            endif()
+        endforeach()
+    endfunction()
+    cmake_language(DEFER CALL orv_listening_needs_recordings)
+endif()

@@ -1,0 +1,252 @@
+// The speech service hearing recorded utterances (espeak-ng recordings made by
+// tools/make-recordings before the test) through say --wav: the same
+// endpointing, decoding and verification as the microphone's.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "speech.h"
+#include "speech/resource.h"
+#include "speech/voicecmd.h"
+#include "winetest.h"
+
+using Events = std::vector<std::string>;
+
+class ListeningSink final : public IVoiceCmdNotifyW {
+public:
+    Events events;
+    std::wstring recognized;
+    LONG refs = 0;
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
+    {
+        *out = nullptr;
+        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IVoiceCmdNotifyW))
+            return E_NOINTERFACE;
+        *out = this;
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        if (--refs)
+            return refs;
+        delete this;
+        return 0;
+    }
+    HRESULT STDMETHODCALLTYPE CommandRecognize(DWORD identifier, const wchar_t* phrase, DWORD,
+                                               const VoiceMenuName*) override
+    {
+        recognized = phrase ? phrase : L"";
+        return Note("recognize " + std::to_string(identifier));
+    }
+    HRESULT STDMETHODCALLTYPE CommandOther(const VoiceMenuName*, const wchar_t*) override
+    {
+        return Note("other");
+    }
+    HRESULT STDMETHODCALLTYPE CommandStart() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE MenuActivate(const VoiceMenuName*, BOOL) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE UtteranceBegin() override { return Note("begin"); }
+    HRESULT STDMETHODCALLTYPE UtteranceEnd() override { return Note("end"); }
+    HRESULT STDMETHODCALLTYPE VUMeter(WORD) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE AttribChanged(DWORD) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Interference(DWORD) override { return S_OK; }
+
+private:
+    HRESULT Note(const std::string& event)
+    {
+        events.push_back(event);
+        return S_OK;
+    }
+};
+
+static std::wstring Recording(const char* name)
+{
+    std::string path = BinDir() + "..\\..\\recordings\\" + name;
+    return std::wstring(path.begin(), path.end());
+}
+
+static int SayWav(const char* name, std::string* output = nullptr)
+{
+    return RunSay(L"--wav \"" + Recording(name) + L"\"", output);
+}
+
+static HRESULT AddCommand(IVoiceCmdMenuW* menu, DWORD identifier, const wchar_t* phrase)
+{
+    std::vector<BYTE> record = MakeVoiceCommandRecord(identifier, phrase);
+    return menu->Add(1, SDATA{record.data(), DWORD(record.size())}, nullptr);
+}
+
+// The engine's set-up: one menu of phrases, active, enabled and awake.
+class ListeningTest : public testing::Test {
+protected:
+    IVoiceCmdW* voice = nullptr;
+    IVoiceCmdAttributesW* attributes = nullptr;
+    IVoiceCmdMenuW* menu = nullptr;
+    ListeningSink* sink = nullptr;
+
+    static void SetUpTestSuite() { ASSERT_TRUE(RegisterSpeech()); }
+
+    void SetUp() override
+    {
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        ASSERT_EQ(S_OK, CoCreateInstance(CLSID_VoiceCmd, nullptr, CLSCTX_INPROC_SERVER,
+                                         IID_IVoiceCmdW, reinterpret_cast<void**>(&voice)));
+        voice->QueryInterface(IID_IVoiceCmdAttributesW, reinterpret_cast<void**>(&attributes));
+        sink = new ListeningSink;
+        sink->AddRef();
+        voice->Register(nullptr, sink, IID_IVoiceCmdNotifyW, 1, nullptr);
+        VoiceMenuName name{};
+        wcscpy(name.application, L"Orvanta");
+        wcscpy(name.state, L"Main");
+        ASSERT_EQ(S_OK, voice->MenuCreate(&name, nullptr, 1, &menu));
+        AddCommand(menu, 1, L"Open my documents");
+        AddCommand(menu, 2, L"volume 5");
+        AddCommand(menu, 3, L"switch to browser");
+        AddCommand(menu, 4, L"play gzrxqvt now");
+        attributes->EnabledSet(1);
+        attributes->AwakeStateSet(1);
+        menu->Activate(nullptr, 0);
+        sink->events.clear();
+    }
+
+    void TearDown() override
+    {
+        if (menu)
+            menu->Release();
+        if (attributes)
+            attributes->Release();
+        if (voice)
+            voice->Release();
+        if (sink)
+            sink->Release();
+        CoUninitialize();
+    }
+};
+
+TEST_F(ListeningTest, RecordingsOfThePhrasesAreHeard)
+{
+    struct Case {
+        const char* file;
+        const char* output;
+        const char* event;
+        const wchar_t* phrase;
+    } cases[] = {
+        {"volume-five.wav", "heard: volume 5\r\n", "recognize 2", L"volume 5"},
+        {"volume-five-48k-stereo.wav", "heard: volume 5\r\n", "recognize 2", L"volume 5"},
+        {"open-my-documents.wav", "heard: Open my documents\r\n", "recognize 1",
+         L"Open my documents"},
+        {"switch-to-browser.wav", "heard: switch to browser\r\n", "recognize 3",
+         L"switch to browser"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        sink->events.clear();
+        std::string output;
+        EXPECT_EQ(0, SayWav(c.file, &output));
+        EXPECT_EQ(c.output, output);
+        EXPECT_EQ((Events{"begin", c.event, "end"}), sink->events);
+        EXPECT_EQ(c.phrase, sink->recognized);
+    }
+}
+
+TEST_F(ListeningTest, OtherSpeechIsNotHeard)
+{
+    std::string output;
+    EXPECT_EQ(1, SayWav("coffee.wav", &output));
+    EXPECT_EQ("not heard\r\n", output);
+    EXPECT_EQ((Events{"begin", "other", "end"}), sink->events);
+    // A phrase of no active menu is other speech too.
+    EXPECT_EQ(1, SayWav("write-greeting.wav", &output));
+}
+
+TEST_F(ListeningTest, DeactivatedMenuAndSleepingServiceHearNothing)
+{
+    menu->Deactivate();
+    EXPECT_EQ(1, SayWav("volume-five.wav"));
+    menu->Activate(nullptr, 0);
+    attributes->AwakeStateSet(0);
+    sink->events.clear();
+    EXPECT_EQ(1, SayWav("volume-five.wav"));
+    EXPECT_TRUE(sink->events.empty());
+    attributes->AwakeStateSet(1);
+    EXPECT_EQ(0, SayWav("volume-five.wav"));
+}
+
+TEST_F(ListeningTest, AThresholdAboveTheConfidenceRejects)
+{
+    attributes->ThresholdSet(100);
+    EXPECT_EQ(1, SayWav("volume-five-8k.wav"));
+    attributes->ThresholdSet(0);
+    EXPECT_EQ(0, SayWav("volume-five-8k.wav"));
+}
+
+TEST_F(ListeningTest, RefusedFilesSendNothing)
+{
+    for (const char* file : {"truncated.wav", "eight-bit.wav", "odd-rate.wav", "text.wav",
+                             "missing.wav"}) {
+        SCOPED_TRACE(file);
+        std::string output;
+        EXPECT_EQ(2, SayWav(file, &output));
+        EXPECT_EQ("", output);  // the reason goes to the error stream
+    }
+    EXPECT_TRUE(sink->events.empty());
+}
+
+static std::wstring ItemText(HWND dialog, int id)
+{
+    wchar_t text[256] = L"";
+    GetDlgItemTextW(dialog, id, text, 256);
+    return text;
+}
+
+static std::vector<std::wstring> ListItems(HWND dialog, int id)
+{
+    std::vector<std::wstring> items;
+    HWND list = GetDlgItem(dialog, id);
+    LRESULT count = list ? SendMessageW(list, LB_GETCOUNT, 0, 0) : 0;
+    for (LRESULT i = 0; i < count; i++) {
+        wchar_t item[256] = L"";
+        if (SendMessageW(list, LB_GETTEXTLEN, i, 0) < 256)
+            SendMessageW(list, LB_GETTEXT, i, LPARAM(item));
+        items.push_back(item);
+    }
+    return items;
+}
+
+TEST_F(ListeningTest, ParametersDialogShowsWhatWasHeardAndWhatCannotBe)
+{
+    ASSERT_EQ(0, SayWav("volume-five.wav"));
+    IVoiceCmdDialogsW* dialogs = nullptr;
+    ASSERT_EQ(S_OK, voice->QueryInterface(IID_IVoiceCmdDialogsW,
+                                          reinterpret_cast<void**>(&dialogs)));
+    std::wstring last, microphone, model;
+    std::vector<std::wstring> unheard;
+    std::thread inspector([&] {
+        HWND dialog = nullptr;
+        DWORD start = GetTickCount();
+        while (!(dialog = FindWindowW(L"#32770", L"Listening Parameters")) &&
+               GetTickCount() - start < 10000)
+            Sleep(50);
+        if (!dialog)
+            return;
+        Sleep(200);
+        last = ItemText(dialog, IDC_LAST_HEARD);
+        microphone = ItemText(dialog, IDC_MICROPHONE);
+        model = ItemText(dialog, IDC_MODEL);
+        unheard = ListItems(dialog, IDC_UNHEARD);
+        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    });
+    dialogs->GeneralDlg(nullptr, L"Listening Parameters");
+    inspector.join();
+    dialogs->Release();
+    EXPECT_EQ(0u, last.find(L"volume 5 (confidence ")) << last;
+    EXPECT_EQ(L"Loaded", model);
+    // This Wine has no capture device.
+    EXPECT_EQ(L"No microphone", microphone);
+    EXPECT_EQ(std::vector<std::wstring>{L"play gzrxqvt now: gzrxqvt"}, unheard);
+}
