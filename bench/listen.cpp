@@ -1,6 +1,7 @@
 // listen MODEL PHRASES WAV...: what the recognizer hears in each recording,
-// one line each: file, heard phrase index (-1: none), confidence, score per
-// frame, decode milliseconds, audio seconds. Phrases come one a line.
+// one line per utterance: file, heard phrase index (-1: none), confidence,
+// score per frame, decode milliseconds, audio seconds, words. Phrases come one
+// a line. Also prints the model load time and the peak memory.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -8,9 +9,30 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#include <psapi.h>
+#else
+#include <sys/resource.h>
+#endif
+
 #include "speech/endpoint.h"
 #include "speech/recognizer.h"
 #include "speech/wav.h"
+
+static double PeakMegabytes()
+{
+#ifdef _WIN32
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof(counters);
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
+    return double(counters.PeakWorkingSetSize) / (1 << 20);
+#else
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024;
+#endif
+}
 
 int main(int argc, char** argv)
 {
@@ -58,5 +80,6 @@ int main(int argc, char** argv)
         if (utterances.empty())
             printf("%s -1 0 nan 0 0 (silence)\n", argv[i]);
     }
+    printf("peak memory %.1f MB\n", PeakMegabytes());
     return 0;
 }
