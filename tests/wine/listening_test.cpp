@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "enginerun.h"
+#include "journey.h"
 #include "speech.h"
 #include "speech/resource.h"
 #include "speech/voicecmd.h"
@@ -249,4 +251,42 @@ TEST_F(ListeningTest, ParametersDialogShowsWhatWasHeardAndWhatCannotBe)
     // This Wine has no capture device.
     EXPECT_EQ(L"No microphone", microphone);
     EXPECT_EQ(std::vector<std::wstring>{L"play gzrxqvt now: gzrxqvt"}, unheard);
+}
+
+// The whole way: the engine started with a store of phrases registers them,
+// a recording of one is played, and its script types into notepad.
+class EngineListening : public testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(RegisterSpeech()); }
+    void SetUp() override { ClearSystemRegistry(); }
+    void TearDown() override
+    {
+        if (indicator && engine.Running()) {
+            SendCloseRequest(indicator);
+            engine.Wait(10000);
+        }
+        ClearSystemRegistry();
+    }
+
+    Process engine;
+    HWND indicator = nullptr;
+};
+
+TEST_F(EngineListening, RecordedPhraseTypesIntoNotepad)
+{
+    WriteCommands({MakeCommand("volume 5", TextCode("Volume five!")),
+                   MakeCommand("switch to browser", TextCode("browser"), false),
+                   MakeCommand("open my documents", TextCode("documents"))});
+    engine = StartEngine();
+    indicator = WaitForIndicator();
+    ASSERT_NE(indicator, nullptr);
+    Notepad notepad;
+    ASSERT_TRUE(notepad.Open());
+    std::string output;
+    EXPECT_EQ(0, SayWav("volume-five.wav", &output)) << output;
+    EXPECT_EQ("heard: volume 5\r\n", output);
+    EXPECT_EQ(notepad.WaitForText("Volume five!", 10000), "Volume five!");
+    // A disabled command is not listened for.
+    EXPECT_EQ(1, SayWav("switch-to-browser.wav", &output));
+    EXPECT_EQ(notepad.WaitForText("Volume five!", 1000), "Volume five!");
 }
