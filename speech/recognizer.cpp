@@ -20,7 +20,8 @@ static const char* const Phones[] = {
 
 // Where (phrase - loop) per frame maps to the threshold 50, and how many
 // confidence points one unit of it is worth.
-static const double ScoreAtFifty = -7.0;
+static const double ScoreAtFifty = -10.0;
+static const double LoopBeam = 1e-20;
 static const double PointsPerUnit = 5.0;
 
 int ScoreConfidence(double perFrame)
@@ -70,16 +71,19 @@ bool Recognizer::Load(const std::string& folder, std::string& error)
     std::string hmm = folder + "/en-us";
     // The endpointer has already cut the utterance out, and a grammar of a few
     // phrases is matched more reliably without silence and noise inserted
-    // between its words.
-    cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(),
+    // between its words. Dither keeps digital silence (exact zeros, as from a
+    // muted device or a synthesized recording) from skewing the cepstral mean;
+    // its fixed seed makes a recording heard the same way every time.
+    cmd_ln_t* settings = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(),
                                    "-remove_silence", "no", "-remove_noise", "no",
-                                   "-fsgusefiller", "no", nullptr);
-    if (!config) {
+                                   "-fsgusefiller", "no", "-dither", "yes", "-seed", "1",
+                                   nullptr);
+    if (!settings) {
         error = "cannot configure the recognizer";
         return false;
     }
-    decoder_ = ps_init(config);
-    cmd_ln_free_r(config);
+    decoder_ = ps_init(settings);
+    cmd_ln_free_r(settings);
     if (!decoder_) {
         error = "cannot load the acoustic model from " + hmm;
         dictionary_.clear();
@@ -98,7 +102,19 @@ bool Recognizer::Load(const std::string& folder, std::string& error)
         loop += (phone == Phones[0] ? " " : " | ") + word;
     }
     loop += " )+;\n";
-    if (!SetGrammar(decoder_, LoopSearch, loop)) {
+    // The loop only has to score what the phrases are measured against: a
+    // narrower beam than the phrases' costs it little and halves its time.
+    cmd_ln_t* config = ps_get_config(decoder_);
+    const char* const beams[] = {"-beam", "-pbeam", "-wbeam"};
+    double saved[3];
+    for (int i = 0; i < 3; i++) {
+        saved[i] = cmd_ln_float64_r(config, beams[i]);
+        cmd_ln_set_float64_r(config, beams[i], LoopBeam);
+    }
+    bool loopOk = SetGrammar(decoder_, LoopSearch, loop);
+    for (int i = 0; i < 3; i++)
+        cmd_ln_set_float64_r(config, beams[i], saved[i]);
+    if (!loopOk) {
         error = "cannot build the phone loop";
         ps_free(decoder_);
         decoder_ = nullptr;
