@@ -266,7 +266,7 @@ DWORD WINAPI RunCommand(LPVOID param)
     if (index >= table.size())
         return 0;  // an identifier the engine never gave out
     const std::vector<uint8_t>& code = table[index].code;
-    Win32ScriptHost host(Globals.indicator);
+    Win32ScriptHost host(nullptr, &Globals.indicator);
     RunScript(code.data(), code.size(), host, ScriptKeys);
     return 0;
 }

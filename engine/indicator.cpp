@@ -22,7 +22,8 @@ void ShowCurrentIcon()
 // sit above ordinary windows at the stored place.
 static void OnInitDialog(HWND hwnd)
 {
-    Globals.indicator = hwnd;
+    // Commands running on their own threads read it from there.
+    InterlockedExchangePointer(reinterpret_cast<void* volatile*>(&Globals.indicator), hwnd);
     SetWindowTextA(hwnd, "Orvanta");
     SetWindowPos(hwnd, HWND_TOPMOST, Globals.infoX, Globals.infoY, IndicatorSize, IndicatorSize,
                  0);

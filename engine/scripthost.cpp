@@ -102,14 +102,27 @@ void Win32ScriptHost::ShellPrint(const std::string& file)
     ShellExecuteA(nullptr, "print", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
+// A statement for the indicator is not lost for want of the window: during
+// start-up a command may run before the window is made.
+HWND Win32ScriptHost::Indicator()
+{
+    while (!indicator_ && pending_) {
+        indicator_ = static_cast<HWND>(InterlockedCompareExchangePointer(
+            reinterpret_cast<void* volatile*>(pending_), nullptr, nullptr));
+        if (!indicator_)
+            ::Sleep(20);
+    }
+    return indicator_;
+}
+
 void Win32ScriptHost::SetRecognitionActive(bool active)
 {
-    PostMessageA(indicator_, WMAPP_SETACTIVE, active ? 1 : 0, 0);
+    PostMessageA(Indicator(), WMAPP_SETACTIVE, active ? 1 : 0, 0);
 }
 
 void Win32ScriptHost::CloseEngine()
 {
-    PostMessageA(indicator_, WMAPP_CLOSE, 0, 0);
+    PostMessageA(Indicator(), WMAPP_CLOSE, 0, 0);
 }
 
 void EnableShutdownPrivilege()

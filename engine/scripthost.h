@@ -12,7 +12,12 @@ constexpr UINT WMAPP_CLOSE = WM_APP + 2;      // end the indicator dialog with r
 
 class Win32ScriptHost : public ScriptHost {
 public:
-    explicit Win32ScriptHost(HWND indicator) : indicator_(indicator) {}
+    // pending, if given, is where the main thread puts the indicator once it
+    // exists: a command heard during start-up waits for it to post to.
+    explicit Win32ScriptHost(HWND indicator, HWND* pending = nullptr)
+        : indicator_(indicator), pending_(pending)
+    {
+    }
 
     void KeyDown(uint8_t vk) override;
     void KeyUp(uint8_t vk) override;
@@ -28,7 +33,10 @@ public:
     void CloseEngine() override;
 
 private:
+    HWND Indicator();
+
     HWND indicator_;
+    HWND* pending_;
 };
 
 // Enables the shutdown privilege in the process token; Windows NT silently

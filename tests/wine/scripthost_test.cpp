@@ -343,6 +343,28 @@ TEST(ScriptHostIndicator, PostsRecognitionAndCloseAndGoesOnAfterClose)
     EXPECT_EQ((std::vector<KeyEvent>{Down(VK_SHIFT), Up(VK_SHIFT)}), events);
 }
 
+// A command heard during start-up runs before the indicator exists: its
+// statements wait for the window instead of being lost.
+TEST(ScriptHostIndicator, WaitsForAnIndicatorStillToBeMade)
+{
+    static HWND pending = nullptr;
+    HANDLE worker = CreateThread(nullptr, 0, [](void*) -> DWORD {
+        Win32ScriptHost host(nullptr, &pending);
+        const Bytes code = {0x06, 0x07};  // deactivate, close
+        RunScript(code.data(), code.size(), host);
+        return 0;
+    }, nullptr, 0, nullptr);
+    EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(worker, 300));
+    IndicatorWindow indicator;
+    InterlockedExchangePointer(reinterpret_cast<void* volatile*>(&pending), indicator.window);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(worker, 10000));
+    CloseHandle(worker);
+    ASSERT_TRUE(WaitUntil([&] { return indicator.received.size() >= 2; }, 5000));
+    EXPECT_EQ(UINT(WMAPP_SETACTIVE), indicator.received[0].message);
+    EXPECT_EQ(0u, indicator.received[0].wParam);
+    EXPECT_EQ(UINT(WMAPP_CLOSE), indicator.received[1].message);
+}
+
 namespace {
 
 bool ShutdownEnabled(HANDLE token, LUID luid)
