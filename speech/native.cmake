@@ -17,18 +17,32 @@ target_compile_options(orv_listen PRIVATE -O2)
 target_link_libraries(orv_listen PRIVATE sphinx)
 set_target_properties(orv_listen PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 
-# The Wine listening tests play recordings that espeak-ng makes first.
+# The Wine listening tests play recordings that espeak-ng makes first; the
+# microphone test records one from a PulseAudio server of its own.
 if(ORV_WINDOWS)
-    add_test(NAME speech_recordings
-             COMMAND ${CMAKE_SOURCE_DIR}/tools/make-recordings ${CMAKE_BINARY_DIR}/recordings)
+    set(recordings ${CMAKE_BINARY_DIR}/recordings)
+    set(microphone ${CMAKE_BINARY_DIR}/fake-microphone)
+    add_test(NAME speech_recordings COMMAND ${CMAKE_SOURCE_DIR}/tools/make-recordings ${recordings})
     set_tests_properties(speech_recordings PROPERTIES FIXTURES_SETUP speech_recordings)
-    function(orv_listening_needs_recordings)
+    add_test(NAME fake_microphone_start COMMAND ${CMAKE_SOURCE_DIR}/tools/fake-microphone start
+             ${microphone} ${recordings}/volume-five.wav)
+    set_tests_properties(fake_microphone_start PROPERTIES
+        FIXTURES_SETUP fake_microphone FIXTURES_REQUIRED speech_recordings)
+    add_test(NAME fake_microphone_stop COMMAND ${CMAKE_SOURCE_DIR}/tools/fake-microphone stop ${microphone})
+    set_tests_properties(fake_microphone_stop PROPERTIES FIXTURES_CLEANUP fake_microphone)
+    function(orv_speech_test_fixtures)
         foreach(arch win64 win32)
             if(TEST ${arch}_listening_test)
                 set_property(TEST ${arch}_listening_test APPEND PROPERTY
                              FIXTURES_REQUIRED speech_recordings)
             endif()
+            if(TEST ${arch}_microphone_test)
+                set_property(TEST ${arch}_microphone_test APPEND PROPERTY
+                             FIXTURES_REQUIRED fake_microphone)
+                set_property(TEST ${arch}_microphone_test APPEND PROPERTY
+                             ENVIRONMENT "PULSE_SERVER=unix:${microphone}/socket")
+            endif()
         endforeach()
     endfunction()
-    cmake_language(DEFER CALL orv_listening_needs_recordings)
+    cmake_language(DEFER CALL orv_speech_test_fixtures)
 endif()
