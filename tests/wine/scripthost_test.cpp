@@ -345,18 +345,27 @@ TEST(ScriptHostIndicator, PostsRecognitionAndCloseAndGoesOnAfterClose)
 
 // A command heard during start-up runs before the indicator exists: its
 // statements wait for the window instead of being lost.
+namespace {
+
+HWND PendingIndicator;
+
+DWORD WINAPI RunBeforeTheIndicator(void*)
+{
+    Win32ScriptHost host(nullptr, &PendingIndicator);
+    const Bytes code = {0x06, 0x07};  // deactivate, close
+    RunScript(code.data(), code.size(), host);
+    return 0;
+}
+
+}  // namespace
+
 TEST(ScriptHostIndicator, WaitsForAnIndicatorStillToBeMade)
 {
-    static HWND pending = nullptr;
-    HANDLE worker = CreateThread(nullptr, 0, [](void*) -> DWORD {
-        Win32ScriptHost host(nullptr, &pending);
-        const Bytes code = {0x06, 0x07};  // deactivate, close
-        RunScript(code.data(), code.size(), host);
-        return 0;
-    }, nullptr, 0, nullptr);
+    HANDLE worker = CreateThread(nullptr, 0, RunBeforeTheIndicator, nullptr, 0, nullptr);
     EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(worker, 300));
     IndicatorWindow indicator;
-    InterlockedExchangePointer(reinterpret_cast<void* volatile*>(&pending), indicator.window);
+    InterlockedExchangePointer(reinterpret_cast<void* volatile*>(&PendingIndicator),
+                               indicator.window);
     ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(worker, 10000));
     CloseHandle(worker);
     ASSERT_TRUE(WaitUntil([&] { return indicator.received.size() >= 2; }, 5000));
