@@ -1,3 +1,4 @@
+// listen --idle SECONDS (Windows): CPU of the speech service listening to silence.
 // listen MODEL PHRASES WAV...: what the recognizer hears in each recording,
 // one line per utterance: file, heard phrase index (-1: none), confidence,
 // score per frame, decode milliseconds, audio seconds, words. Phrases come one
@@ -5,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -12,6 +14,8 @@
 #ifdef _WIN32
 #include <windows.h>
 #include <psapi.h>
+
+#include "speech/voicecmd.h"
 #else
 #include <sys/resource.h>
 #endif
@@ -34,8 +38,62 @@ static double PeakMegabytes()
 #endif
 }
 
+#ifdef _WIN32
+// --idle SECONDS: the registered speech service listening to the default
+// capture device for that long with one phrase active; prints the share of
+// one core this process used.
+static int Idle(int seconds)
+{
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    IVoiceCmdW* voice = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_VoiceCmd, nullptr, CLSCTX_INPROC_SERVER, IID_IVoiceCmdW,
+                                reinterpret_cast<void**>(&voice)))) {
+        fputs("listen: the speech service is not registered\n", stderr);
+        return 2;
+    }
+    IVoiceCmdAttributesW* attributes = nullptr;
+    voice->QueryInterface(IID_IVoiceCmdAttributesW, reinterpret_cast<void**>(&attributes));
+    VoiceMenuName name{};
+    wcscpy(name.application, L"Bench");
+    wcscpy(name.state, L"Main");
+    IVoiceCmdMenuW* menu = nullptr;
+    voice->MenuCreate(&name, nullptr, 1, &menu);
+    std::vector<BYTE> record = MakeVoiceCommandRecord(1, L"volume five");
+    menu->Add(1, SDATA{record.data(), DWORD(record.size())}, nullptr);
+    attributes->EnabledSet(1);
+    attributes->AwakeStateSet(1);
+    menu->Activate(nullptr, 0);
+    auto cpu = [] {
+        FILETIME created, exited, kernel, user;
+        GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+        auto ms = [](FILETIME t) { return double(ULONGLONG(t.dwHighDateTime) << 32 | t.dwLowDateTime) / 1e4; };
+        return ms(kernel) + ms(user);
+    };
+    Sleep(3000);  // model loaded, device open
+    double before = cpu();
+    DWORD start = GetTickCount();
+    while (GetTickCount() - start < DWORD(seconds) * 1000) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+    }
+    double used = cpu() - before;
+    printf("idle listening: %.2f%% of one core over %d s\n", 100 * used / (seconds * 1000.0), seconds);
+    menu->Release();
+    attributes->Release();
+    voice->Release();
+    CoUninitialize();
+    return 0;
+}
+#endif
+
 int main(int argc, char** argv)
 {
+#ifdef _WIN32
+    if (argc == 3 && strcmp(argv[1], "--idle") == 0)
+        return Idle(atoi(argv[2]));
+#endif
     if (argc < 3) {
         fputs("usage: orv_listen MODEL PHRASES [WAV...]\n", stderr);
         return 2;

@@ -2,6 +2,7 @@
 
 #include <pocketsphinx.h>
 #include <sphinxbase/err.h>
+#include <sphinxbase/genrand.h>
 #include <sphinxbase/jsgf.h>
 
 #include <algorithm>
@@ -72,11 +73,10 @@ bool Recognizer::Load(const std::string& folder, std::string& error)
     // The endpointer has already cut the utterance out, and a grammar of a few
     // phrases is matched more reliably without silence and noise inserted
     // between its words. Dither keeps digital silence (exact zeros, as from a
-    // muted device or a synthesized recording) from skewing the cepstral mean;
-    // its fixed seed makes a recording heard the same way every time.
+    // muted device or a synthesized recording) from skewing the cepstral mean.
     cmd_ln_t* settings = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(),
                                    "-remove_silence", "no", "-remove_noise", "no",
-                                   "-fsgusefiller", "no", "-dither", "yes", "-seed", "1",
+                                   "-fsgusefiller", "no", "-dither", "yes",
                                    nullptr);
     if (!settings) {
         error = "cannot configure the recognizer";
@@ -187,6 +187,9 @@ bool Recognizer::Decode(const char* search, const int16_t* samples, size_t count
 {
     if (ps_set_search(decoder_, search) < 0 || ps_start_utt(decoder_) < 0)
         return false;
+    // The same dither for every pass: an utterance is heard the same way
+    // whatever was heard before it.
+    genrand_seed(1);
     ps_process_raw(decoder_, samples, count, FALSE, TRUE);
     ps_end_utt(decoder_);
     int32 best = 0;

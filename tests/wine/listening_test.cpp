@@ -21,6 +21,7 @@ class ListeningSink final : public IVoiceCmdNotifyW {
 public:
     Events events;
     std::wstring recognized;
+    DWORD confidence = 0;
     LONG refs = 0;
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
@@ -40,10 +41,11 @@ public:
         delete this;
         return 0;
     }
-    HRESULT STDMETHODCALLTYPE CommandRecognize(DWORD identifier, const wchar_t* phrase, DWORD,
-                                               const VoiceMenuName*) override
+    HRESULT STDMETHODCALLTYPE CommandRecognize(DWORD identifier, const wchar_t* phrase,
+                                               DWORD confidence_, const VoiceMenuName*) override
     {
         recognized = phrase ? phrase : L"";
+        confidence = confidence_;
         return Note("recognize " + std::to_string(identifier));
     }
     HRESULT STDMETHODCALLTYPE CommandOther(const VoiceMenuName*, const wchar_t*) override
@@ -179,12 +181,19 @@ TEST_F(ListeningTest, DeactivatedMenuAndSleepingServiceHearNothing)
     EXPECT_EQ(0, SayWav("volume-five.wav"));
 }
 
-TEST_F(ListeningTest, AThresholdAboveTheConfidenceRejects)
+TEST_F(ListeningTest, TheThresholdIsComparedWithTheConfidence)
 {
-    attributes->ThresholdSet(100);
-    EXPECT_EQ(1, SayWav("volume-five-8k.wav"));
     attributes->ThresholdSet(0);
+    ASSERT_EQ(0, SayWav("volume-five-8k.wav"));
+    DWORD confidence = sink->confidence;
+    EXPECT_GE(confidence, 50u);  // the default threshold
+    attributes->ThresholdSet(confidence);
     EXPECT_EQ(0, SayWav("volume-five-8k.wav"));
+    EXPECT_EQ(confidence, sink->confidence);  // heard the same way again
+    if (confidence < 100) {
+        attributes->ThresholdSet(confidence + 1);
+        EXPECT_EQ(1, SayWav("volume-five-8k.wav"));
+    }
 }
 
 TEST_F(ListeningTest, RefusedFilesSendNothing)
@@ -251,6 +260,69 @@ TEST_F(ListeningTest, ParametersDialogShowsWhatWasHeardAndWhatCannotBe)
     // This Wine has no capture device.
     EXPECT_EQ(L"No microphone", microphone);
     EXPECT_EQ(std::vector<std::wstring>{L"play gzrxqvt now: gzrxqvt"}, unheard);
+}
+
+// A copy of the service without its model folder: typed phrases still work,
+// recordings are not heard, and the parameters dialog says why.
+TEST(ListeningWithoutModel, TypedPhrasesStillWorkAndTheDialogSaysWhy)
+{
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    std::string folder = std::string(temp) + "orv-speech-no-model\\";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    ASSERT_TRUE(CopyFileA((BinDir() + "OrvSpeech.dll").c_str(), (folder + "OrvSpeech.dll").c_str(),
+                          FALSE));
+    ASSERT_EQ(0, Start("regsvr32 /s \"" + folder + "OrvSpeech.dll\"").Wait(30000));
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    IVoiceCmdW* voice = nullptr;
+    ASSERT_EQ(S_OK, CoCreateInstance(CLSID_VoiceCmd, nullptr, CLSCTX_INPROC_SERVER,
+                                     IID_IVoiceCmdW, reinterpret_cast<void**>(&voice)));
+    IVoiceCmdAttributesW* attributes = nullptr;
+    voice->QueryInterface(IID_IVoiceCmdAttributesW, reinterpret_cast<void**>(&attributes));
+    auto sink = new ListeningSink;
+    sink->AddRef();
+    voice->Register(nullptr, sink, IID_IVoiceCmdNotifyW, 1, nullptr);
+    VoiceMenuName name{};
+    wcscpy(name.application, L"Orvanta");
+    wcscpy(name.state, L"Main");
+    IVoiceCmdMenuW* menu = nullptr;
+    voice->MenuCreate(&name, nullptr, 1, &menu);
+    AddCommand(menu, 2, L"volume 5");
+    attributes->EnabledSet(1);
+    attributes->AwakeStateSet(1);
+    menu->Activate(nullptr, 0);
+
+    EXPECT_EQ(0, Say(L"volume 5"));
+    std::string output;
+    EXPECT_EQ(1, SayWav("volume-five.wav", &output));
+    EXPECT_EQ("not heard\r\n", output);
+
+    IVoiceCmdDialogsW* dialogs = nullptr;
+    voice->QueryInterface(IID_IVoiceCmdDialogsW, reinterpret_cast<void**>(&dialogs));
+    std::wstring model;
+    std::thread inspector([&] {
+        HWND dialog = nullptr;
+        DWORD start = GetTickCount();
+        while (!(dialog = FindWindowW(L"#32770", L"No Model Parameters")) &&
+               GetTickCount() - start < 10000)
+            Sleep(50);
+        if (!dialog)
+            return;
+        Sleep(200);
+        model = ItemText(dialog, IDC_MODEL);
+        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    });
+    dialogs->GeneralDlg(nullptr, L"No Model Parameters");
+    inspector.join();
+    EXPECT_EQ(0u, model.find(L"cannot read the dictionary ")) << model;
+
+    dialogs->Release();
+    menu->Release();
+    attributes->Release();
+    voice->Release();
+    sink->Release();
+    CoUninitialize();
+    EXPECT_TRUE(RegisterSpeech());  // the built service again, for the tests after
 }
 
 // The whole way: the engine started with a store of phrases registers them,
