@@ -125,8 +125,6 @@ int main(int argc, char** argv)
         std::vector<std::vector<int16_t>> utterances;
         endpointer.Feed(samples.data(), samples.size(), utterances);
         endpointer.Finish(utterances);
-        if (getenv("ORV_WHOLE"))
-            utterances.assign(1, samples);
         for (const auto& utterance : utterances) {
             auto t0 = Clock::now();
             Recognition r = recognizer.Recognize(utterance.data(), utterance.size());
