@@ -352,8 +352,9 @@ HWND PendingIndicator;
 DWORD WINAPI RunBeforeTheIndicator(void*)
 {
     Win32ScriptHost host(nullptr, &PendingIndicator);
+    HeldKeys held;
     const Bytes code = {0x06, 0x07};  // deactivate, close
-    RunScript(code.data(), code.size(), host);
+    RunScript(code.data(), code.size(), host, held);
     return 0;
 }
 
