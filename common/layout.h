@@ -7,6 +7,9 @@ constexpr const char* MakerKeyPath = "Software\\Quillmoor";
 constexpr const char* ProductKeyPath = ORV_PRODUCT_KEY;
 constexpr const char* OptionsKeyPath = ORV_PRODUCT_KEY "\\Options";
 constexpr const char* CommandsKeyPath = ORV_PRODUCT_KEY "\\Commands";
+// A save writes the whole new store here first; it exists only while a save
+// runs, or after one was cut short.
+constexpr const char* NewCommandsKeyPath = ORV_PRODUCT_KEY "\\NewCommands";
 constexpr const char* RunKeyPath = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr const char* UninstallKeyPath =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Orvanta";

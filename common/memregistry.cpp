@@ -10,6 +10,28 @@ static std::string Lower(std::string s)
     return s;
 }
 
+bool MemRegistry::MayChange()
+{
+    if (!failing_)
+        return true;
+    if (changesLeft_ == 0)
+        return false;
+    changesLeft_--;
+    return true;
+}
+
+void MemRegistry::Changed()
+{
+    changes_++;
+    if (afterChange)
+        afterChange();
+}
+
+std::string MemRegistry::ErrorText() const
+{
+    return failing_ && changesLeft_ == 0 ? "The registry refused the change" : "";
+}
+
 RegKey MemRegistry::OpenKey(const std::string& path)
 {
     std::string p = Lower(path);
@@ -22,10 +44,16 @@ RegKey MemRegistry::OpenKey(const std::string& path)
 RegKey MemRegistry::CreateKey(const std::string& path)
 {
     std::string p = Lower(path);
+    if (keys_.count(p))
+        return OpenKey(p);
+    if (!MayChange())
+        return 0;
     for (size_t at = p.find('\\'); at != std::string::npos; at = p.find('\\', at + 1))
         keys_[p.substr(0, at)];
     keys_[p];
-    return OpenKey(p);
+    RegKey key = OpenKey(p);
+    Changed();
+    return key;
 }
 
 void MemRegistry::CloseKey(RegKey key)
@@ -42,7 +70,10 @@ bool MemRegistry::DeleteKey(const std::string& path)
     auto next = std::next(it);
     if (next != keys_.end() && next->first.compare(0, p.size() + 1, p + "\\") == 0)
         return false;
+    if (!MayChange())
+        return false;
     keys_.erase(it);
+    Changed();
     return true;
 }
 
@@ -71,19 +102,24 @@ bool MemRegistry::SetValue(RegKey key, const std::string& name, uint32_t type, c
                            uint32_t size)
 {
     auto* values = KeyOf(key);
-    if (!values)
+    if (!values || !MayChange())
         return false;
     RegValue& v = (*values)[Lower(name)];
     v.type = type;
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     v.data.assign(bytes, bytes + size);
+    Changed();
     return true;
 }
 
 bool MemRegistry::DeleteValue(RegKey key, const std::string& name)
 {
     auto* values = KeyOf(key);
-    return values && values->erase(Lower(name)) > 0;
+    if (!values || !values->count(Lower(name)) || !MayChange())
+        return false;
+    values->erase(Lower(name));
+    Changed();
+    return true;
 }
 
 uint32_t MemRegistry::ValueCount(RegKey key)

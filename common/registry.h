@@ -2,6 +2,7 @@
 // named by their path, values with their type and exact bytes.
 #pragma once
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ public:
                           const void* data, uint32_t size) = 0;
     virtual bool DeleteValue(RegKey key, const std::string& name) = 0;
     virtual uint32_t ValueCount(RegKey key) = 0;
+    // Why the last call that failed did so, in words for the user; may be empty.
+    virtual std::string ErrorText() const { return ""; }
 };
 
 // A DWORD is read only from a value of exactly four bytes; the type is not checked.
@@ -34,6 +37,25 @@ bool ReadDword(Registry& reg, RegKey key, const std::string& name, uint32_t& out
 bool ReadText(Registry& reg, RegKey key, const std::string& name, std::string& out);
 void WriteDword(Registry& reg, RegKey key, const std::string& name, uint32_t value);
 void WriteText(Registry& reg, RegKey key, const std::string& name, const std::string& text);
+
+// A change that did not happen, in words for the user: what and why.
+struct RegistryError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Checked changes: each throws a RegistryError naming the key or value and the
+// registry's reason when it fails.
+RegKey CreateKeyOrThrow(Registry& reg, const std::string& path);
+void SetValueOrThrow(Registry& reg, RegKey key, const std::string& keyPath,
+                     const std::string& name, uint32_t type, const void* data, uint32_t size);
+void SetTextOrThrow(Registry& reg, RegKey key, const std::string& keyPath,
+                    const std::string& name, const std::string& text);
+void SetDwordOrThrow(Registry& reg, RegKey key, const std::string& keyPath,
+                     const std::string& name, uint32_t value);
+// Gone afterwards, whether it was there or not.
+void DeleteKeyOrThrow(Registry& reg, const std::string& path);
+void DeleteValueOrThrow(Registry& reg, RegKey key, const std::string& keyPath,
+                        const std::string& name);
 
 // RAII for an open key; closing an absent key does nothing.
 class KeyHolder {

@@ -26,6 +26,9 @@ struct EngineCommand {
     std::vector<uint8_t> code;
 };
 
+// The readers below find the store a save is writing once it is complete, and
+// the Commands key until then, so a save cut short at any point leaves either
+// the old store or the new one, whole.
 bool StoreExists(Registry& reg);
 
 // The engine's reader: every store index, with phrase and byte code read only
@@ -39,8 +42,12 @@ std::vector<EngineCommand> LoadEngineCommands(Registry& reg);
 // phrase turned into ANSI text. Missing values read as empty.
 std::vector<StoredCommand> LoadStoredCommands(Registry& reg, const Locale& locale);
 
-// The only writer: deletes the Commands key, creates it again and writes the
-// numbered values, then Active, then Count.
+// The only writer. The new store is written whole into NewCommands, then
+// into the Commands key made afresh (numbered values, then Active, then
+// Count), and NewCommands is removed, leaving the product key as it was.
+// Every change is checked; the first that fails ends the save with a
+// RegistryError. A store left complete in NewCommands by a save cut short is
+// put in place first.
 void WriteStore(Registry& reg, const Locale& locale, const std::vector<StoredCommand>& commands);
 
 // A phrase as stored: the ANSI text with its zero converted to UTF-16, in

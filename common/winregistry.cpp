@@ -4,10 +4,18 @@
 
 static HKEY Handle(RegKey key) { return reinterpret_cast<HKEY>(key); }
 
+// Keeps the reason of a failure for ErrorText.
+bool WinRegistry::Check(long result)
+{
+    if (result != ERROR_SUCCESS)
+        lastError_ = result;
+    return result == ERROR_SUCCESS;
+}
+
 RegKey WinRegistry::OpenKey(const std::string& path)
 {
     HKEY key;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+    if (!Check(RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_ALL_ACCESS, &key)))
         return 0;
     return reinterpret_cast<RegKey>(key);
 }
@@ -15,8 +23,8 @@ RegKey WinRegistry::OpenKey(const std::string& path)
 RegKey WinRegistry::CreateKey(const std::string& path)
 {
     HKEY key;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
+    if (!Check(RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                               KEY_ALL_ACCESS, nullptr, &key, nullptr)))
         return 0;
     return reinterpret_cast<RegKey>(key);
 }
@@ -28,19 +36,19 @@ void WinRegistry::CloseKey(RegKey key)
 
 bool WinRegistry::DeleteKey(const std::string& path)
 {
-    return RegDeleteKeyA(HKEY_CURRENT_USER, path.c_str()) == ERROR_SUCCESS;
+    return Check(RegDeleteKeyA(HKEY_CURRENT_USER, path.c_str()));
 }
 
 // Size first, then the value; a value that changes size in between counts as absent.
 bool WinRegistry::QueryValue(RegKey key, const std::string& name, RegValue& value)
 {
     DWORD type = 0, size = 0;
-    if (RegQueryValueExA(Handle(key), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+    if (!Check(RegQueryValueExA(Handle(key), name.c_str(), nullptr, &type, nullptr, &size)))
         return false;
     value.data.assign(size, 0);
     DWORD got = size;
-    if (RegQueryValueExA(Handle(key), name.c_str(), nullptr, &type,
-                         size ? value.data.data() : nullptr, &got) != ERROR_SUCCESS)
+    if (!Check(RegQueryValueExA(Handle(key), name.c_str(), nullptr, &type,
+                                size ? value.data.data() : nullptr, &got)))
         return false;
     value.data.resize(got);
     value.type = type;
@@ -50,20 +58,36 @@ bool WinRegistry::QueryValue(RegKey key, const std::string& name, RegValue& valu
 bool WinRegistry::SetValue(RegKey key, const std::string& name, uint32_t type, const void* data,
                            uint32_t size)
 {
-    return RegSetValueExA(Handle(key), name.c_str(), 0, type, static_cast<const BYTE*>(data),
-                          size) == ERROR_SUCCESS;
+    return Check(RegSetValueExA(Handle(key), name.c_str(), 0, type,
+                                static_cast<const BYTE*>(data), size));
 }
 
 bool WinRegistry::DeleteValue(RegKey key, const std::string& name)
 {
-    return RegDeleteValueA(Handle(key), name.c_str()) == ERROR_SUCCESS;
+    return Check(RegDeleteValueA(Handle(key), name.c_str()));
 }
 
 uint32_t WinRegistry::ValueCount(RegKey key)
 {
     DWORD count = 0;
-    if (RegQueryInfoKeyA(Handle(key), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count,
-                         nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+    if (!Check(RegQueryInfoKeyA(Handle(key), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                &count, nullptr, nullptr, nullptr, nullptr)))
         return 0;
     return count;
+}
+
+// The system's own wording of the last failure.
+std::string WinRegistry::ErrorText() const
+{
+    if (lastError_ == 0)
+        return "";
+    char text[512] = "";
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, DWORD(lastError_), 0, text, sizeof(text), nullptr);
+    while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' ||
+                          text[length - 1] == ' ' || text[length - 1] == '.'))
+        text[--length] = '\0';
+    if (length == 0)
+        return "error " + std::to_string(lastError_);
+    return text;
 }

@@ -13,4 +13,9 @@ public:
                   uint32_t size) override;
     bool DeleteValue(RegKey key, const std::string& name) override;
     uint32_t ValueCount(RegKey key) override;
+    std::string ErrorText() const override;
+
+private:
+    long lastError_ = 0;
+    bool Check(long result);
 };

@@ -69,10 +69,12 @@ static void RemoveInstalledFiles(Registry& reg)
 }
 
 // Subkeys before the product key: a key is deleted only once it has none.
+// A save cut short may have left its new store beside the Commands key.
 static void RemoveRegistryEntries(Registry& reg)
 {
     reg.DeleteKey(OptionsKeyPath);
     reg.DeleteKey(CommandsKeyPath);
+    reg.DeleteKey(NewCommandsKeyPath);
     reg.DeleteKey(ProductKeyPath);
     reg.DeleteKey(UninstallKeyPath);
     KeyHolder run(reg, reg.OpenKey(RunKeyPath));
