@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "winerror.h"
+
 static HKEY Handle(RegKey key) { return reinterpret_cast<HKEY>(key); }
 
 // Keeps the reason of a failure for ErrorText.
@@ -76,18 +78,7 @@ uint32_t WinRegistry::ValueCount(RegKey key)
     return count;
 }
 
-// The system's own wording of the last failure.
 std::string WinRegistry::ErrorText() const
 {
-    if (lastError_ == 0)
-        return "";
-    char text[512] = "";
-    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, DWORD(lastError_), 0, text, sizeof(text), nullptr);
-    while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' ||
-                          text[length - 1] == ' ' || text[length - 1] == '.'))
-        text[--length] = '\0';
-    if (length == 0)
-        return "error " + std::to_string(lastError_);
-    return text;
+    return lastError_ ? SystemErrorText(DWORD(lastError_)) : "";
 }

@@ -1,5 +1,6 @@
 #include "main.h"
 
+#include "common/installpath.h"
 #include "common/layout.h"
 #include "common/store.h"
 #include "common/winregistry.h"
@@ -151,7 +152,7 @@ void TMainForm::LoadConfiguration()
         uint32_t autoLoad = 0;
         ReadDword(reg, options.get(), AutoLoadValue, autoLoad);
         SetChecked(Autoload, autoLoad != 0);
-        ReadText(reg, options.get(), InstallPathValue, InstallDir);
+        ReadInstallPath(reg, options.get(), InstallDir);
     }
     for (const StoredCommand& stored : LoadStoredCommands(reg, SystemLocale())) {
         auto command = std::make_unique<TCommand>(stored.code.data(), stored.code.size(),

@@ -40,5 +40,6 @@ private:
 };
 
 extern TMainForm MainForm;
-// InstallPath as read when the window was created.
+// InstallPath as read when the window was created and again at saving; empty
+// unless it is a full path.
 extern std::string InstallDir;

@@ -1,9 +1,12 @@
-// Save & Close: the autoload flag, the log-on entry and the whole command
-// store, then the offer to restart a running engine.
+// Save & Close: the whole command store, the autoload flag and the log-on
+// entry, then the offer to restart a running engine.
 #include "main.h"
 
+#include "common/enginewindow.h"
+#include "common/installpath.h"
 #include "common/layout.h"
 #include "common/store.h"
+#include "common/winerror.h"
 #include "common/winregistry.h"
 #include "config/command.h"
 
@@ -11,17 +14,17 @@
 
 namespace {
 
-const char* const EngineTitle = "Orvanta";
-// The engine's indicator is a dialog box. Other windows may carry the same
-// title (a shell window showing the Start-menu folder "Orvanta", say), and
-// the close request must never reach them: to them lParam 256 is a pointer.
-const char* const EngineClass = "#32770";
 const char* const ReloadQuestion =
     "You must reload Orvanta to activate changes you made.\nYes - reload now, No - do nothing";
-// Wine does not carry WM_NOTIFY between processes; the engine takes this too.
-const char* const CloseRequestMessage = "OrvantaCloseRequest";
-constexpr WPARAM CloseRequestW = 256;
-constexpr LPARAM CloseRequestL = 256;
+const char* const NoInstallFolder =
+    "Your commands are saved, but the install folder of Orvanta is not recorded, so Orvanta "
+    "cannot be started: it will not start when you log on, and a running Orvanta keeps its "
+    "old commands until you start it again. Please install Orvanta again.";
+// A hung engine must not freeze this window.
+constexpr UINT SendTimeout = 5000;
+// The old engine saves its settings as it ends; a new one started before it
+// has gone would end at once, leaving none.
+constexpr DWORD EngineExitTimeout = 10000;
 
 // The engine's path as a command line: quoted when it holds a space, or
 // Windows would try to start "C:\Program" first.
@@ -63,47 +66,97 @@ std::vector<StoredCommand> CompiledCommands(HWND list)
     return commands;
 }
 
+// The running engine's indicator, told apart from any other window with its title.
+HWND FindEngine()
+{
+    for (HWND w = nullptr; (w = FindWindowExA(nullptr, w, nullptr, EngineTitle));)
+        if (GetPropA(w, EngineWindowProperty))
+            return w;
+    return nullptr;
+}
+
+// Asks the engine to close and waits, bounded, until its process has ended.
+bool CloseEngine(HWND engine)
+{
+    DWORD id = 0;
+    GetWindowThreadProcessId(engine, &id);
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, id);
+    DWORD_PTR answer;
+    SendMessageTimeoutA(engine, WM_NOTIFY, CloseRequestParam, CloseRequestParam,
+                        SMTO_ABORTIFHUNG, SendTimeout, &answer);
+    if (IsWindow(engine))
+        SendMessageTimeoutA(engine, RegisterWindowMessageA(CloseRequestMessage),
+                            CloseRequestParam, CloseRequestParam, SMTO_ABORTIFHUNG, SendTimeout,
+                            &answer);
+    if (!process)
+        return false;
+    bool ended = WaitForSingleObject(process, EngineExitTimeout) == WAIT_OBJECT_0;
+    CloseHandle(process);
+    return ended;
+}
+
 }  // namespace
 
+// The store first: a save that fails there changes nothing else. Autoload
+// needs a full install folder, or Windows would search for the engine.
 void TMainForm::SaveConfiguration()
 {
     std::vector<StoredCommand> commands = CompiledCommands(List);
-    bool autoLoad = Checked(Autoload);
     WinRegistry reg;
-    std::string installPath;
-    {
-        KeyHolder options(reg, reg.CreateKey(OptionsKeyPath));
-        WriteDword(reg, options.get(), AutoLoadValue, autoLoad ? 1 : 0);
-        ReadText(reg, options.get(), InstallPathValue, installPath);
-    }
-    {
-        KeyHolder run(reg, reg.CreateKey(RunKeyPath));
-        if (autoLoad)
-            WriteText(reg, run.get(), RunValue, EngineCommandLine(installPath));
-        else
-            reg.DeleteValue(run.get(), RunValue);
-    }
     WriteStore(reg, SystemLocale(), commands);
+
+    KeyHolder options(reg, CreateKeyOrThrow(reg, OptionsKeyPath));
+    InstallDir.clear();
+    ReadInstallPath(reg, options.get(), InstallDir);
+    bool autoLoad = Checked(Autoload) && !InstallDir.empty();
+    SetDwordOrThrow(reg, options.get(), OptionsKeyPath, AutoLoadValue, autoLoad ? 1 : 0);
+
+    KeyHolder run(reg, CreateKeyOrThrow(reg, RunKeyPath));
+    if (autoLoad)
+        SetTextOrThrow(reg, run.get(), RunKeyPath, RunValue, EngineCommandLine(InstallDir));
+    else
+        DeleteValueOrThrow(reg, run.get(), RunKeyPath, RunValue);
 }
 
 void TMainForm::SaveCloseClick()
 {
     SaveConfiguration();
-    if (FindWindowA(EngineClass, EngineTitle) &&
-        MessageBoxA(Handle, ReloadQuestion, EngineTitle, MB_YESNO | MB_ICONINFORMATION) == IDYES)
+    bool engineRuns = FindEngine() != nullptr;
+    if (InstallDir.empty() && (engineRuns || Checked(Autoload)))
+        MessageBoxA(Handle, NoInstallFolder, EngineTitle, MB_OK | MB_ICONWARNING);
+    else if (engineRuns &&
+             MessageBoxA(Handle, ReloadQuestion, EngineTitle, MB_YESNO | MB_ICONINFORMATION) == IDYES)
         ReloadEngine();
     Close();
 }
 
-// Closes the running engine and starts it again from the install folder.
+// Closes the running engine and, once it has ended, starts it again from the
+// install folder. A failure is shown; the commands are saved either way.
 void TMainForm::ReloadEngine()
 {
-    HWND engine = FindWindowA(EngineClass, EngineTitle);
-    if (engine) {
-        SendMessageA(engine, WM_NOTIFY, CloseRequestW, CloseRequestL);
-        if (IsWindow(engine))
-            SendMessageA(engine, RegisterWindowMessageA(CloseRequestMessage), CloseRequestW,
-                         CloseRequestL);
+    HWND engine = FindEngine();
+    if (engine && !CloseEngine(engine)) {
+        Application.ShowException(
+            std::runtime_error("Orvanta did not end when asked to, so it was not started again. "
+                               "Your commands are saved; end Orvanta and start it again to "
+                               "use them."),
+            Handle);
+        return;
     }
-    WinExec(EngineCommandLine(InstallDir).c_str(), SW_SHOWNORMAL);
+    std::string path = InstallDir + EngineFile;
+    std::string line = '"' + path + '"';
+    STARTUPINFOA startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_SHOWNORMAL;
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessA(path.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &started)) {
+        Application.ShowException(std::runtime_error("Can't start " + path + ":\n" +
+                                                     SystemErrorText(GetLastError())),
+                                  Handle);
+        return;
+    }
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
 }

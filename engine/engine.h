@@ -35,6 +35,8 @@ extern const std::vector<EngineCommand>* CommandTable;
 // main.cpp
 int InitializeEngine();
 void ShutdownEngine();
+// Stores InfoX and InfoY.
+void SavePosition();
 
 // indicator.cpp
 INT_PTR CALLBACK IndicatorProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -4,10 +4,11 @@
 
 #include <windowsx.h>
 
+#include "common/enginewindow.h"
 #include "engine/resource.h"
 #include "engine/scripthost.h"
 
-static const LPARAM CloseRequest = 256;
+static const LPARAM CloseRequest = CloseRequestParam;
 
 void ShowCurrentIcon()
 {
@@ -18,13 +19,25 @@ void ShowCurrentIcon()
     UpdateWindow(Globals.indicator);
 }
 
-// Keep the handle, take the title the configuration utility looks for, and
-// sit above ordinary windows at the stored place.
+// The indicator stays whole on the screen: its left and top edges may lie one
+// pixel off, as when it is dragged into the corner.
+static void KeepOnScreen()
+{
+    int maxX = Globals.screenWidth - IndicatorSize, maxY = Globals.screenHeight - IndicatorSize;
+    Globals.infoX = Globals.infoX < -1 ? -1 : Globals.infoX > maxX ? maxX : Globals.infoX;
+    Globals.infoY = Globals.infoY < -1 ? -1 : Globals.infoY > maxY ? maxY : Globals.infoY;
+}
+
+// Keep the handle, take the title and the mark the configuration utility
+// looks for, and sit above ordinary windows at the stored place, brought back
+// onto the screen when the screen has changed since.
 static void OnInitDialog(HWND hwnd)
 {
     // Commands running on their own threads read it from there.
     InterlockedExchangePointer(reinterpret_cast<void* volatile*>(&Globals.indicator), hwnd);
-    SetWindowTextA(hwnd, "Orvanta");
+    SetWindowTextA(hwnd, EngineTitle);
+    SetPropA(hwnd, EngineWindowProperty, reinterpret_cast<HANDLE>(1));
+    KeepOnScreen();
     SetWindowPos(hwnd, HWND_TOPMOST, Globals.infoX, Globals.infoY, IndicatorSize, IndicatorSize,
                  0);
 }
@@ -54,7 +67,7 @@ static void OnBorderDown(HWND hwnd, LPARAM lParam)
     StartDrag(hwnd, p);
 }
 
-// Follow the cursor, keeping the right and bottom edges on the screen. The
+// Follow the cursor, keeping the window on the screen. The
 // point is the message's own, so a queued move and a synthetic one agree.
 static void OnMouseMove(HWND hwnd, LPARAM lParam)
 {
@@ -62,17 +75,10 @@ static void OnMouseMove(HWND hwnd, LPARAM lParam)
         return;
     POINT p = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     ClientToScreen(hwnd, &p);
-    int ax = Globals.anchorX, ay = Globals.anchorY;
-    if (p.x < ax)
-        p.x = ax;
-    if (p.y < ay)
-        p.y = ay;
-    if (p.x - ax + 17 > Globals.screenWidth)
-        p.x = Globals.screenWidth + ax - 17;
-    if (p.y - ay + 17 > Globals.screenHeight)
-        p.y = Globals.screenHeight + ay - 17;
-    Globals.infoX = p.x - ax - 1;  // the border lies between the corner and the client area
-    Globals.infoY = p.y - ay - 1;
+    // The border lies between the corner and the client area.
+    Globals.infoX = p.x - Globals.anchorX - 1;
+    Globals.infoY = p.y - Globals.anchorY - 1;
+    KeepOnScreen();
     SetWindowPos(hwnd, nullptr, Globals.infoX, Globals.infoY, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 }
 
@@ -172,6 +178,12 @@ INT_PTR CALLBACK IndicatorProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         if (lParam == CloseRequest)
             EndEngine(hwnd);
         break;
+    // At log-off the engine is ended without its shutdown, so the position is kept now.
+    case WM_ENDSESSION:
+        if (wParam)
+            SavePosition();
+        break;
+    case WM_DESTROY: RemovePropA(hwnd, EngineWindowProperty); break;
     case WMAPP_SETACTIVE: SetRecognitionActive(int(wParam)); break;
     case WMAPP_CLOSE: EndEngine(hwnd); break;
     default:

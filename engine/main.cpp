@@ -3,6 +3,8 @@
 
 #include <objbase.h>
 
+#include "common/enginewindow.h"
+#include "common/installpath.h"
 #include "common/layout.h"
 #include "common/winregistry.h"
 #include "engine/resource.h"
@@ -31,10 +33,9 @@ static void ReadSettings()
     if (ReadDword(reg, key.get(), ThresholdValue, value))
         Globals.threshold = value;
 
-    // Without a recorded install folder there is nothing safe to start.
+    // Without a full install folder there is nothing safe to start.
     std::string installPath;
-    ReadText(reg, key.get(), InstallPathValue, installPath);
-    Globals.hasConfigUtility = !installPath.empty();
+    Globals.hasConfigUtility = ReadInstallPath(reg, key.get(), installPath);
     Globals.configUtilityPath = Globals.hasConfigUtility ? installPath + ConfigFile : "";
 }
 
@@ -55,7 +56,7 @@ int InitializeEngine()
                     "Error initializing Orv", MB_ICONERROR | MB_OK);
         return 0;
     }
-    Globals.closeRequestMessage = RegisterWindowMessageA("OrvantaCloseRequest");
+    Globals.closeRequestMessage = RegisterWindowMessageA(CloseRequestMessage);
     StartSpeech();
     CreateVoiceMenu();
     LoadCommands();
@@ -67,16 +68,21 @@ int InitializeEngine()
     return 1;
 }
 
-void ShutdownEngine()
+void SavePosition()
 {
-    ReleaseScriptKeys();
-    ReleaseSpeech();
     WinRegistry reg;
     KeyHolder key(reg, reg.CreateKey(OptionsKeyPath));
     if (key) {
         WriteDword(reg, key.get(), InfoXValue, uint32_t(Globals.infoX));
         WriteDword(reg, key.get(), InfoYValue, uint32_t(Globals.infoY));
     }
+}
+
+void ShutdownEngine()
+{
+    ReleaseScriptKeys();
+    ReleaseSpeech();
+    SavePosition();
 }
 
 // The whole run of the engine happens inside the first tick, so the start-up
@@ -110,8 +116,23 @@ static INT_PTR CALLBACK StartupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
     return FALSE;
 }
 
+// True when another engine of this user runs in this session already. The
+// mutex is held until the process ends.
+static bool AnotherEngineRuns()
+{
+    char user[257] = "";
+    DWORD size = sizeof(user);
+    GetUserNameA(user, &size);
+    std::string name = std::string("Local\\Orvanta Engine ") + user;
+    HANDLE mutex = CreateMutexA(nullptr, FALSE, name.c_str());
+    return mutex && GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
+    // Two engines would run every command twice.
+    if (AnotherEngineRuns())
+        return 0;
     CoInitialize(nullptr);
     Globals.instance = instance;
     INT_PTR result = DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_STARTUP), GetDesktopWindow(),

@@ -1,5 +1,6 @@
 #include "scripthost.h"
 
+#include <objbase.h>
 #include <shellapi.h>
 
 void Win32ScriptHost::KeyDown(uint8_t vk)
@@ -90,16 +91,32 @@ void Win32ScriptHost::ExitSystem(uint32_t flags)
     ExitWindowsEx(flags, 0);
 }
 
+// Verbs may be carried out by COM extensions or DDE, which need an apartment
+// on this worker thread and are handed over before it goes on (and ends).
+static void ShellVerb(const char* verb, const std::string& file, const char* parameters)
+{
+    HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    SHELLEXECUTEINFOA info{};
+    info.cbSize = sizeof(info);
+    info.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_DDEWAIT;
+    info.lpVerb = verb;
+    info.lpFile = file.c_str();
+    info.lpParameters = parameters;
+    info.nShow = SW_SHOWNORMAL;
+    ShellExecuteExA(&info);
+    if (SUCCEEDED(com))
+        CoUninitialize();
+}
+
 void Win32ScriptHost::ShellOpen(const std::string& file, const std::string& parameters,
                                 bool hasParameters)
 {
-    ShellExecuteA(nullptr, "open", file.c_str(), hasParameters ? parameters.c_str() : nullptr,
-                  nullptr, SW_SHOWNORMAL);
+    ShellVerb("open", file, hasParameters ? parameters.c_str() : nullptr);
 }
 
 void Win32ScriptHost::ShellPrint(const std::string& file)
 {
-    ShellExecuteA(nullptr, "print", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    ShellVerb("print", file, nullptr);
 }
 
 // A statement for the indicator is not lost for want of the window: during

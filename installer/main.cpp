@@ -2,7 +2,9 @@
 
 #include <shlobj.h>
 
+#include "common/installpath.h"
 #include "common/layout.h"
+#include "common/winerror.h"
 #include "common/winregistry.h"
 #include "installer/resource.h"
 #include "installer/welcome.h"
@@ -112,39 +114,51 @@ static std::string ProgramsFolder()
     return folder;
 }
 
+static const char* const NotAFullPath =
+    "Please name the install folder in full, from its drive (as C:\\Program Files\\Orvanta) or "
+    "from its network share (as \\\\server\\share\\Orvanta), without any of the characters "
+    "< > \" | ? *.\nNothing was installed.";
+
+// What a step could not do and the system's reason, for the standard error box.
+[[noreturn]] static void Fail(const std::string& what, DWORD error = GetLastError())
+{
+    throw std::runtime_error(what + ":\n" + SystemErrorText(error) + ".");
+}
+
+// The folder is there afterwards; only its last level is ever made.
+static void MakeFolder(const std::string& folder)
+{
+    if (!CreateDirectoryA(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+        Fail("Can't create the folder " + folder);
+    DWORD attributes = GetFileAttributesA(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        Fail("Can't create the folder " + folder, ERROR_ALREADY_EXISTS);
+}
+
 static void WriteInstallPath(const std::string& folder)
 {
     WinRegistry reg;
-    KeyHolder key(reg, reg.CreateKey(OptionsKeyPath));
-    if (key)
-        WriteText(reg, key.get(), InstallPathValue, folder);
+    KeyHolder key(reg, CreateKeyOrThrow(reg, OptionsKeyPath));
+    SetTextOrThrow(reg, key.get(), OptionsKeyPath, InstallPathValue, folder);
 }
 
 // The path is quoted: it holds a space, and the system runs this text as a command line.
 static void WriteUninstallEntry(const std::string& uninstaller)
 {
     WinRegistry reg;
-    KeyHolder key(reg, reg.CreateKey(UninstallKeyPath));
-    if (!key)
-        return;
-    WriteText(reg, key.get(), "DisplayName", "Orvanta");
-    WriteText(reg, key.get(), "UninstallString", "\"" + uninstaller + "\"");
+    KeyHolder key(reg, CreateKeyOrThrow(reg, UninstallKeyPath));
+    SetTextOrThrow(reg, key.get(), UninstallKeyPath, "DisplayName", "Orvanta");
+    SetTextOrThrow(reg, key.get(), UninstallKeyPath, "UninstallString", "\"" + uninstaller + "\"");
 }
 
-void TMainForm::GoClick()
+// Each step is checked and the first failure ends the installation. What is
+// recorded (InstallPath, the uninstall entry, the shortcuts) comes after the
+// files it points at, so a failed run never points at files that are not there.
+void TMainForm::Install(const std::string& folder)
 {
-    if (!IsWindowEnabled(Go))
-        return;
-    EnableWindow(Browse, FALSE);
-    EnableWindow(Path, FALSE);
-    EnableWindow(Go, FALSE);
-
-    std::string folder = Text(Path);
-    if (folder.empty() || folder.back() != '\\') {
-        folder += '\\';
-        SetText(Path, folder);
-    }
-    CreateDirectoryA(folder.c_str(), nullptr);
+    if (!IsFullPath(folder))
+        throw std::runtime_error(NotAFullPath);
+    MakeFolder(folder);
     ExtractResource("MAIN", folder + EngineFile, PayloadSize("MAIN"));
     SendMessageA(Progress, PBM_STEPIT, 0, 0);
     ExtractResource("CONF", folder + ConfigFile, PayloadSize("CONF"));
@@ -163,36 +177,85 @@ void TMainForm::GoClick()
     std::string programs = ProgramsFolder();
     if (!programs.empty()) {
         std::string menu = programs + "\\Orvanta\\";
-        CreateDirectoryA((programs + "\\Orvanta").c_str(), nullptr);
+        MakeFolder(programs + "\\Orvanta");
         CreateLink(uninstaller, menu + "UnInstall Orv.lnk", uninstaller, 0);
         CreateLink(folder + ConfigFile, menu + "Orv Configuration.lnk", folder + ConfigFile, 0);
         CreateLink(folder + EngineFile, menu + "Orvanta.lnk", folder + EngineFile, 0);
         CreateLink(folder + GuideFile, menu + "User's Guide.lnk", folder + GuideFile, 0);
     }
     SendMessageA(Progress, PBM_STEPIT, 0, 0);
+}
 
+void TMainForm::GoClick()
+{
+    if (!IsWindowEnabled(Go))
+        return;
+    EnableWindow(Browse, FALSE);
+    EnableWindow(Path, FALSE);
+    EnableWindow(Go, FALSE);
+
+    std::string folder = Text(Path);
+    if (folder.empty() || folder.back() != '\\') {
+        folder += '\\';
+        SetText(Path, folder);
+    }
+    try {
+        Install(folder);
+    } catch (const std::exception& error) {
+        Application.ShowException(error, Handle);
+        // Whatever was written is whole and nothing points at what is missing:
+        // the user may mend the cause or name another folder and go again.
+        SendMessageA(Progress, PBM_SETPOS, 0, 0);
+        EnableWindow(Browse, TRUE);
+        EnableWindow(Path, TRUE);
+        PathChange();
+        return;
+    }
     WelcomeForm.ShowModal();
     Close();
 }
 
-// A payload that is missing leaves no file behind, and no more than the
-// resource holds is ever written.
+// The payload goes to a temporary file beside its place, which replaces the
+// old file only once it is whole: a full disk or a file in use leaves the old
+// one as it was.
 void TMainForm::ExtractResource(const char* name, const std::string& path, DWORD byteCount)
 {
     HRSRC info = FindResourceExA(nullptr, PayloadType, name, MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL));
     HGLOBAL loaded = info ? LoadResource(nullptr, info) : nullptr;
     const void* bytes = loaded ? LockResource(loaded) : nullptr;
     if (!bytes)
-        return;
+        throw std::runtime_error(std::string("This installer lacks its part \"") + name +
+                                 "\"; it is damaged. Nothing more was installed.");
     if (byteCount > SizeofResource(nullptr, info))
         byteCount = SizeofResource(nullptr, info);
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+
+    std::string folder = path.substr(0, path.find_last_of('\\') + 1);
+    char temp[MAX_PATH] = "";
+    if (folder.size() >= MAX_PATH - 14 || !GetTempFileNameA(folder.c_str(), "orv", 0, temp))
+        Fail("Can't write " + path);
+    HANDLE file = CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return;
+    if (file == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        DeleteFileA(temp);
+        Fail("Can't write " + path, error);
+    }
     DWORD written = 0;
-    WriteFile(file, bytes, byteCount, &written, nullptr);
-    CloseHandle(file);
+    BOOL wrote = WriteFile(file, bytes, byteCount, &written, nullptr);
+    DWORD error = wrote ? ERROR_DISK_FULL : GetLastError();  // a short write means no room
+    if (!CloseHandle(file) && wrote && written == byteCount) {
+        wrote = FALSE;
+        error = GetLastError();
+    }
+    if (!wrote || written != byteCount) {
+        DeleteFileA(temp);
+        Fail("Can't write " + path, error);
+    }
+    if (!MoveFileExA(temp, path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        error = GetLastError();
+        DeleteFileA(temp);
+        Fail("Can't replace " + path + " (is it in use? Close Orvanta and try again)", error);
+    }
 }
 
 void TMainForm::CreateLink(const std::string& target, const std::string& link,
@@ -200,18 +263,23 @@ void TMainForm::CreateLink(const std::string& target, const std::string& link,
 {
     CoInitialize(nullptr);
     IShellLinkA* shellLink = nullptr;
-    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                                   reinterpret_cast<void**>(&shellLink)))) {
+    HRESULT hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                  reinterpret_cast<void**>(&shellLink));
+    if (SUCCEEDED(hr)) {
         shellLink->SetPath(target.c_str());
         shellLink->SetIconLocation(iconPath.c_str(), iconIndex);
         IPersistFile* file = nullptr;
-        if (SUCCEEDED(shellLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+        hr = shellLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file));
+        if (SUCCEEDED(hr)) {
             wchar_t wide[MAX_PATH];
-            if (MultiByteToWideChar(CP_ACP, 0, link.c_str(), -1, wide, MAX_PATH))
-                file->Save(wide, TRUE);
+            hr = MultiByteToWideChar(CP_ACP, 0, link.c_str(), -1, wide, MAX_PATH)
+                     ? file->Save(wide, TRUE)
+                     : HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
             file->Release();
         }
         shellLink->Release();
     }
     CoUninitialize();
+    if (FAILED(hr))
+        Fail("Can't make the shortcut " + link, DWORD(hr));
 }

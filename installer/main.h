@@ -14,8 +14,11 @@ public:
     void PathChange();
     void BrowseClick();
     void GoClick();
-    // Writes the first byteCount bytes of the payload resource to the file.
+    // The installation procedure; throws, naming what failed, at the first failure.
+    void Install(const std::string& folder);
+    // Writes the first byteCount bytes of the payload resource to the file, or throws.
     void ExtractResource(const char* name, const std::string& path, DWORD byteCount);
+    // Makes one shortcut, or throws.
     void CreateLink(const std::string& target, const std::string& link,
                     const std::string& iconPath, int iconIndex);
 

@@ -95,12 +95,18 @@ static LRESULT OnRecording(VoiceCmd* voice, const COPYDATASTRUCT* cds)
     return fired;
 }
 
+// The window counts as a live object of its own: released from another
+// thread, the voice-command object is gone while its window's close is still
+// queued, and the DLL that holds this procedure must stay until it is handled.
 static LRESULT CALLBACK ListenerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == WM_NCCREATE) {
         auto cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, LONG_PTR(cs->lpCreateParams));
+        InterlockedIncrement(&SpeechObjects);
     }
+    if (msg == WM_NCDESTROY)
+        InterlockedDecrement(&SpeechObjects);
     auto voice = reinterpret_cast<VoiceCmd*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (msg == WM_COPYDATA) {
         auto cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "common/installpath.h"
 #include "common/layout.h"
 #include "common/winregistry.h"
 
@@ -57,11 +58,14 @@ static void RemoveShortcuts(Registry& reg)
     RemoveDirectoryA(menu.c_str());
 }
 
-// InstallPath ends in a backslash; the file names go straight after it.
+// InstallPath ends in a backslash; the file names go straight after it. A
+// value that is not a full path would name files relative to wherever this
+// program was started, so it counts as missing.
 static void RemoveInstalledFiles(Registry& reg)
 {
     std::string folder;
-    if (!ReadFolder(reg, OptionsKeyPath, InstallPathValue, folder))
+    KeyHolder options(reg, reg.OpenKey(OptionsKeyPath));
+    if (!ReadInstallPath(reg, options.get(), folder))
         return;
     for (const char* file : InstalledFiles)
         DeleteFileA((folder + file).c_str());
