@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -588,21 +589,26 @@ TEST_F(ConfigTest, AKeyCharacterTheLayoutCannotTypeIsRefused)
 }
 
 // A stand-in for the running engine: a window titled "Orvanta" that ends on
-// the close request, on a thread of its own so that it answers while the test waits.
+// the close request, on a thread of its own so that it answers while the test
+// waits. Marked, it carries the engine's window property; unmarked it stands
+// for another program's window with the same title. Hung, it never reads its
+// messages.
 class FakeEngine {
 public:
-    // By default a dialog box, as the engine's indicator is; another class
-    // stands for a different program's window that has the same title.
-    explicit FakeEngine(const char* className = "#32770") : className_(className)
+    explicit FakeEngine(const char* className = "#32770", bool marked = true, bool hung = false)
+        : className_(className), marked_(marked), hung_(hung)
     {
+        stop_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
         thread_ = std::thread([this] { Run(); });
         WaitUntil([this] { return ready_; }, 5000);
     }
     ~FakeEngine()
     {
+        SetEvent(stop_);
         if (IsWindow(window_))
             PostMessageA(window_, WM_CLOSE, 0, 0);
         thread_.join();
+        CloseHandle(stop_);
     }
     bool CloseRequested() const { return closeRequested_; }
     bool Open() const { return IsWindow(window_); }
@@ -633,33 +639,92 @@ private:
                                   nullptr, nullptr, wc.hInstance, nullptr);
         SetWindowLongPtrA(window_, GWLP_USERDATA, LONG_PTR(this));
         SetWindowLongPtrA(window_, GWLP_WNDPROC, LONG_PTR(Proc));
+        if (marked_)
+            SetPropA(window_, "OrvantaEngine", HANDLE(1));
         ready_ = true;
+        if (hung_) {
+            WaitForSingleObject(stop_, INFINITE);
+            DestroyWindow(window_);
+            return;
+        }
         MSG msg;
         while (GetMessageA(&msg, nullptr, 0, 0) > 0)
             DispatchMessageA(&msg);
     }
     const char* className_;
+    bool marked_, hung_;
+    HANDLE stop_;
     std::thread thread_;
     HWND window_ = nullptr;
     volatile bool ready_ = false;
     volatile bool closeRequested_ = false;
 };
 
-// Started by the configuration program in place of the engine (a copy of
-// this test program, told by its environment to run only this test): leaves
-// its command line in a file.
+// A window carrying the engine's mark, of a process other than this one and `other`.
+HWND FindMarkedWindow(DWORD other = 0)
+{
+    for (HWND w = nullptr; (w = FindWindowExA(nullptr, w, nullptr, "Orvanta"));)
+        if (GetPropA(w, "OrvantaEngine") && ProcessOf(w) != GetCurrentProcessId() &&
+            ProcessOf(w) != other)
+            return w;
+    return nullptr;
+}
+
+// Started by the test or by the configuration program in place of the
+// engine (a copy of this test program, told by its environment to run only
+// this test): adds its command line to a file, noting whether another engine
+// was still there, then shows a marked window until the close request. Told
+// to hang, it shows the window and never reads its messages.
 TEST(FakeEngineStart, RecordsItsCommandLine)
 {
     const char* marker = std::getenv("ORV_FAKE_ENGINE_MARKER");
-    if (!marker)
+    bool hung = std::getenv("ORV_FAKE_ENGINE_HUNG") != nullptr;
+    if (!marker && !hung)
         GTEST_SKIP() << "only as the stand-in engine";
-    WriteBytes(marker, GetCommandLineA());
+    if (marker) {
+        std::string line = GetCommandLineA();
+        if (FindMarkedWindow())
+            line += " (beside another engine)";
+        WriteBytes(marker, ReadBytes(marker) + line + "\n");
+    }
+    FakeEngine window("#32770", true, hung);
+    WaitUntil([&] { return !window.Open(); }, 60000);
 }
 
+// A stand-in engine started from this test program, as FakeEngineStart runs it.
+Process StartFakeEngine(const std::string& commandLine, const char* marker, bool hung)
+{
+    char self[MAX_PATH];
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    SetEnvironmentVariableA("GTEST_FILTER", "FakeEngineStart.*");
+    SetEnvironmentVariableA("ORV_FAKE_ENGINE_MARKER", marker);
+    SetEnvironmentVariableA("ORV_FAKE_ENGINE_HUNG", hung ? "1" : nullptr);
+    Process p = Start(commandLine.empty() ? '"' + std::string(self) + '"' : commandLine);
+    SetEnvironmentVariableA("ORV_FAKE_ENGINE_HUNG", nullptr);
+    return p;
+}
+
+void ForgetFakeEngine()
+{
+    SetEnvironmentVariableA("GTEST_FILTER", nullptr);
+    SetEnvironmentVariableA("ORV_FAKE_ENGINE_MARKER", nullptr);
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(text.substr(at, end - at));
+    return lines;
+}
+
+// Yes closes the running engine, waits until it has ended, then starts the
+// engine by its whole path; No leaves it running.
 TEST_F(ConfigTest, ARunningEngineIsOfferedARestartAfterTheSave)
 {
     std::string folder = FreshFolder("engine folder");  // a space in the path
     std::string marker = folder + "started.txt";
+    std::string engineLine = '"' + folder + "Orvanta.exe\"";
     char self[MAX_PATH];
     GetModuleFileNameA(nullptr, self, MAX_PATH);
     ASSERT_TRUE(CopyFileA(self, (folder + "Orvanta.exe").c_str(), FALSE));
@@ -669,13 +734,14 @@ TEST_F(ConfigTest, ARunningEngineIsOfferedARestartAfterTheSave)
         DeleteFileA(marker.c_str());
         ClearSystemRegistry();
         SetOptions(folder, 0);
-        FakeEngine engine;
 
-        SetEnvironmentVariableA("GTEST_FILTER", "FakeEngineStart.*");
-        SetEnvironmentVariableA("ORV_FAKE_ENGINE_MARKER", marker.c_str());
+        // The configuration program's engine started again is a stand-in too.
+        Process old = StartFakeEngine(engineLine, marker.c_str(), false);
+        HWND oldWindow = nullptr;
+        WaitUntil([&] { return (oldWindow = FindMarkedWindow()) != nullptr; }, 20000);
         Config config;
-        SetEnvironmentVariableA("GTEST_FILTER", nullptr);
-        SetEnvironmentVariableA("ORV_FAKE_ENGINE_MARKER", nullptr);
+        ForgetFakeEngine();
+        ASSERT_TRUE(oldWindow);
         ASSERT_TRUE(config.window);
 
         config.Fields("hello", "", "text hello");
@@ -688,34 +754,179 @@ TEST_F(ConfigTest, ARunningEngineIsOfferedARestartAfterTheSave)
         // The question comes only once the store is complete.
         EXPECT_EQ(ReadValue(CommandsKeyPath, "Count").bytes, Bytes({1, 0, 0, 0}));
         PressButton(box, answer);
-        EXPECT_EQ(config.process.Wait(10000), 0);
+        EXPECT_EQ(config.process.Wait(20000), 0);
 
-        EXPECT_EQ(engine.CloseRequested(), answer == IDYES);
-        EXPECT_EQ(engine.Open(), answer == IDNO);
-        if (answer == IDYES) {
-            // The file exists a moment before the stand-in has written into it.
-            EXPECT_TRUE(WaitUntil([&] { return !ReadBytes(marker).empty(); }, 20000));
-            EXPECT_EQ(ReadBytes(marker), '"' + folder + "Orvanta.exe\"");
-        } else {
-            Sleep(500);
-            EXPECT_FALSE(FileExists(marker));
+        if (answer == IDNO) {
+            EXPECT_TRUE(old.Running());
+            EXPECT_EQ(Lines(ReadBytes(marker)), std::vector<std::string>{engineLine});
+            SendCloseRequest(oldWindow);
+            EXPECT_EQ(old.Wait(10000), 0);
+            continue;
+        }
+        EXPECT_EQ(old.Wait(0), 0) << "the old engine has ended before the window closes";
+        EXPECT_TRUE(WaitUntil([&] { return Lines(ReadBytes(marker)).size() == 2; }, 20000));
+        EXPECT_EQ(Lines(ReadBytes(marker)), (std::vector<std::string>{engineLine, engineLine}));
+        HWND fresh = nullptr;
+        EXPECT_TRUE(WaitUntil([&] { return (fresh = FindMarkedWindow()) != nullptr; }, 20000));
+        if (fresh) {
+            HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, ProcessOf(fresh));
+            SendCloseRequest(fresh);
+            EXPECT_EQ(WaitForSingleObject(process, 15000), WAIT_OBJECT_0);
+            CloseHandle(process);
         }
     }
 }
 
-// A window of another program with the engine's title, such as a shell
-// window showing the Start-menu folder "Orvanta", is neither asked about
-// nor sent the close request.
+// Windows of other programs with the engine's title, such as a shell window
+// showing the Start-menu folder "Orvanta" or another program's message box
+// titled "Orvanta", are neither asked about nor sent the close request.
 TEST_F(ConfigTest, AnotherWindowTitledOrvantaIsNotTakenForTheEngine)
 {
+    for (const char* className : {"FakeOrvantaFolder", "#32770"}) {
+        SCOPED_TRACE(className);
+        SetOptions("C:\\Tools\\", 0);
+        FakeEngine other(className, false);
+        ASSERT_TRUE(other.Open());
+        Config config;
+        ASSERT_TRUE(config.window);
+        config.SaveAndExit();
+        EXPECT_FALSE(other.CloseRequested());
+        EXPECT_TRUE(other.Open());
+    }
+}
+
+// An engine that does not answer holds the window for a bounded time only,
+// then the user is told that it was not restarted.
+TEST_F(ConfigTest, AHungEngineIsReportedNotWaitedForForever)
+{
     SetOptions("C:\\Tools\\", 0);
-    FakeEngine folder("FakeOrvantaFolder");
-    ASSERT_TRUE(folder.Open());
+    // In a process of its own: this one must go on reading its messages.
+    Process hung = StartFakeEngine("", nullptr, true);
+    ForgetFakeEngine();
+    ASSERT_TRUE(WaitUntil([&] { return FindMarkedWindow() != nullptr; }, 20000));
     Config config;
     ASSERT_TRUE(config.window);
+    config.PostClick(IDC_SAVECLOSE);
+    HWND question = WaitForQuestion(config.window, 10000);
+    ASSERT_TRUE(question);
+    PressButton(question, IDYES);
+    HWND box = WaitForDialog(Title, 40000);
+    ASSERT_TRUE(box);
+    EXPECT_NE(MessageBoxText(box).find("did not end"), std::string::npos) << MessageBoxText(box);
+    PressButton(box, IDOK);
+    EXPECT_EQ(config.process.Wait(10000), 0);
+    EXPECT_EQ(ReadValue(CommandsKeyPath, "Count").bytes, Bytes({0, 0, 0, 0}));
+    EXPECT_TRUE(hung.Running()) << "nothing else was done to it";
+}
+
+// Autoload and reload need a full install folder: without one no log-on
+// entry is written and nothing is started, and the user is told why.
+TEST_F(ConfigTest, WithoutAFullInstallFolderNothingIsStartedAndTheUserIsTold)
+{
+    const char* const text =
+        "Your commands are saved, but the install folder of Orvanta is not recorded, so Orvanta "
+        "cannot be started: it will not start when you log on, and a running Orvanta keeps its "
+        "old commands until you start it again. Please install Orvanta again.";
+    const struct {
+        const char* installPath;  // nullptr: none
+        bool autoload, engine;
+    } cases[] = {
+        {nullptr, true, false},
+        {"Orvanta\\", true, false},
+        {"C:Orvanta\\", true, false},
+        {"C:\\Tools", true, false},   // no final backslash
+        {nullptr, false, true},
+        {"Orvanta\\", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.installPath ? c.installPath : "no InstallPath")
+                                        << (c.autoload ? ", autoload" : "")
+                                        << (c.engine ? ", engine running" : ""));
+        ClearSystemRegistry();
+        if (c.installPath)
+            SetText(OptionsKeyPath, InstallPathValue, c.installPath);
+        SetText(RunKeyPath, RunValue, "C:\\Old\\Orvanta.exe");  // an entry from before goes
+        std::unique_ptr<FakeEngine> engine;
+        if (c.engine)
+            engine = std::make_unique<FakeEngine>();
+        Config config;
+        ASSERT_TRUE(config.window);
+        if (bool(SendMessageA(config[IDC_AUTOLOAD], BM_GETCHECK, 0, 0)) != c.autoload)
+            config.Click(IDC_AUTOLOAD);
+        config.PostClick(IDC_SAVECLOSE);
+        HWND box = WaitForQuestion(config.window, 10000);
+        ASSERT_TRUE(box);
+        EXPECT_EQ(MessageBoxText(box), text);
+        PressButton(box, IDOK);
+        EXPECT_EQ(config.process.Wait(10000), 0);
+        EXPECT_EQ(ReadValue(CommandsKeyPath, "Count").bytes, Bytes({0, 0, 0, 0}));
+        EXPECT_EQ(ReadValue(OptionsKeyPath, AutoLoadValue).bytes, Bytes({0, 0, 0, 0}));
+        EXPECT_FALSE(ReadValue(RunKeyPath, RunValue).found);
+        if (engine) {
+            EXPECT_FALSE(engine->CloseRequested());
+            EXPECT_TRUE(engine->Open());
+        }
+    }
+}
+
+std::vector<std::string> Subkeys(const char* path)
+{
+    std::vector<std::string> names;
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return names;
+    char name[256];
+    for (DWORD i = 0;; i++) {
+        DWORD size = sizeof(name);
+        if (RegEnumKeyExA(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        names.push_back(name);
+    }
+    RegCloseKey(key);
+    return names;
+}
+
+// A save the registry refuses part-way: the standard error box says what and
+// why, the window stays open with the user's commands, and the store stays
+// the old one, whole. Once the cause is gone, the next save completes and
+// leaves nothing beside the store.
+TEST_F(ConfigTest, AFailedSaveIsShownAndLosesNothing)
+{
+    WriteFixture(ThreeCommands());
+    SetOptions("C:\\Tools\\", 0);
+    auto before = KeyValues(CommandsKeyPath);
+    // A subkey holds the key where a save writes first: it cannot be cleared.
+    std::string blocker = std::string(NewCommandsKeyPath) + "\\Blocker";
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, blocker.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr), ERROR_SUCCESS);
+    RegCloseKey(key);
+
+    Config config;
+    ASSERT_TRUE(config.window);
+    config.Fields("new one", "", "text new");
+    config.Click(IDC_ADD);
+    config.PostClick(IDC_SAVECLOSE);
+    HWND box = WaitForDialog(Title, 10000);
+    ASSERT_TRUE(box);
+    std::string text = MessageBoxText(box);
+    EXPECT_NE(text.find(std::string("Can't delete the registry key HKEY_CURRENT_USER\\") +
+                        NewCommandsKeyPath), std::string::npos) << text;
+    EXPECT_EQ(GetWindow(box, GW_OWNER), config.window);
+    PressButton(box, IDOK);
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box); }, 5000));
+    EXPECT_TRUE(IsWindow(config.window));
+    EXPECT_EQ(config.List().Count(), 4);
+    auto after = KeyValues(CommandsKeyPath);
+    ASSERT_EQ(Names(after), Names(before));
+    for (const auto& v : before)
+        EXPECT_EQ(after[v.first].bytes, v.second.bytes) << v.first;
+
+    DeleteTree(NewCommandsKeyPath);
     config.SaveAndExit();
-    EXPECT_FALSE(folder.CloseRequested());
-    EXPECT_TRUE(folder.Open());
+    EXPECT_EQ(ReadValue(CommandsKeyPath, "Count").bytes, Bytes({4, 0, 0, 0}));
+    EXPECT_EQ(KeyValues(CommandsKeyPath).size(), 14u);
+    EXPECT_EQ(Subkeys(ProductKeyPath), (std::vector<std::string>{"Commands", "Options"}));
 }
 
 // The real engine, when it has been built beside the configuration program.

@@ -109,21 +109,101 @@ TEST_F(Engine, IndicatorIsTopmostAndSitsInTheTopRightCornerByDefault)
     EXPECT_EQ(int(y), 0);
 }
 
-// Stored places are used as they are, even off the screen.
-TEST_F(Engine, IndicatorTakesTheStoredPlaceUnchanged)
+// A stored place on the screen is taken as it is; one off the screen (after a
+// change of resolution, say) is brought back to the nearest place on it, as
+// far as dragging could take the window, and that place is stored at exit.
+TEST_F(Engine, IndicatorStartsOnTheScreenWhereverItWasStored)
 {
-    const POINT places[] = {{100, 200}, {5000, -300}, {-40, 700}};
-    for (POINT place : places) {
-        SCOPED_TRACE(testing::Message() << place.x << "," << place.y);
-        WriteOption(InfoXValue, DWORD(place.x));
-        WriteOption(InfoYValue, DWORD(place.y));
+    const int w = screenW, h = screenH;
+    const struct {
+        POINT stored, shown;
+    } cases[] = {
+        {{100, 200}, {100, 200}},
+        {{-1, -1}, {-1, -1}},                     // dragged into the corner
+        {{w - 18, h - 18}, {w - 18, h - 18}},
+        {{5000, -300}, {w - 18, -1}},
+        {{-40, 700}, {-1, 700}},
+        {{w - 17, h + 2000}, {w - 18, h - 18}},
+        {{-2147483647 - 1, 2147483647}, {-1, h - 18}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stored.x << "," << c.stored.y);
+        WriteOption(InfoXValue, DWORD(c.stored.x));
+        WriteOption(InfoYValue, DWORD(c.stored.y));
         HWND indicator = StartWithStore();
         ASSERT_NE(indicator, nullptr);
         RECT r = WindowRect(indicator);
-        EXPECT_EQ(r.left, place.x);
-        EXPECT_EQ(r.top, place.y);
+        EXPECT_EQ(r.left, c.shown.x);
+        EXPECT_EQ(r.top, c.shown.y);
         EXPECT_EQ(Close(indicator), 1);
+        DWORD x = 0, y = 0;
+        ASSERT_TRUE(ReadOption(InfoXValue, x));
+        ASSERT_TRUE(ReadOption(InfoYValue, y));
+        EXPECT_EQ(int(x), c.shown.x);
+        EXPECT_EQ(int(y), c.shown.y);
     }
+}
+
+// At log-off Windows ends the engine without its shutdown: the place is
+// stored when the session is told it ends, not when it only might.
+TEST_F(Engine, EndOfSessionStoresThePlace)
+{
+    WriteOption(InfoXValue, 100);
+    WriteOption(InfoYValue, 200);
+    HWND indicator = StartWithStore();
+    ASSERT_NE(indicator, nullptr);
+    DeleteTree(OptionsKeyPath);
+    DWORD_PTR answer;
+    SendMessageTimeoutA(indicator, WM_ENDSESSION, FALSE, 0, SMTO_NORMAL, 5000, &answer);
+    DWORD x = 0, y = 0;
+    EXPECT_FALSE(ReadOption(InfoXValue, x)) << "the session goes on";
+    SendMessageTimeoutA(indicator, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL, 5000,
+                        &answer);
+    EXPECT_TRUE(ReadOption(InfoXValue, x));
+    EXPECT_TRUE(ReadOption(InfoYValue, y));
+    EXPECT_EQ(x, 100u);
+    EXPECT_EQ(y, 200u);
+    // Windows would end the process now; here it goes on until closed.
+    EXPECT_EQ(Close(indicator), 1);
+}
+
+// Started a second time, as from the Start menu while autoload has started
+// one, the engine ends at once and quietly: no window, no message, and the
+// first one goes on alone.
+TEST_F(Engine, ASecondEngineEndsAtOnceAndLeavesTheFirst)
+{
+    HWND indicator = StartWithStore();
+    ASSERT_NE(indicator, nullptr);
+    Process second = StartEngine();
+    // Any window of the second engine's own.
+    auto windowOfSecond = [&](const char* title) {
+        for (HWND w = nullptr; (w = FindWindowExA(nullptr, w, nullptr, title));) {
+            DWORD process = 0;
+            GetWindowThreadProcessId(w, &process);
+            if (process == second.pi.dwProcessId)
+                return true;
+        }
+        return false;
+    };
+    bool shown = false;
+    WaitUntil([&] {
+        shown = shown || windowOfSecond("Initializing...") ||
+                windowOfSecond("Error initializing Orv") || windowOfSecond("Orvanta");
+        return !second.Running();
+    }, 10000);
+    EXPECT_EQ(second.Wait(0), 0);
+    EXPECT_FALSE(shown);
+    int indicators = 0;
+    for (HWND w = nullptr; (w = FindWindowExA(nullptr, w, "#32770", "Orvanta"));)
+        indicators++;
+    EXPECT_EQ(indicators, 1);
+    EXPECT_TRUE(engine.Running());
+    EXPECT_EQ(Close(indicator), 1);
+
+    // Once the first has ended, the engine starts again.
+    HWND again = StartWithStore();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(Close(again), 1);
 }
 
 // Enter, Escape and requests that are not the close request leave it running.

@@ -216,20 +216,27 @@ TEST_F(EngineWindow, AboutClosesOnlyWithItsCloseButton)
     });
 }
 
-// Without a recorded install folder, Options explains instead of starting
-// something.
+// Without a recorded install folder, or with one that is not a full path
+// (which would be taken relative to the engine's working folder), Options
+// explains instead of starting something.
 TEST_F(EngineWindow, OptionsWithoutInstallFolderTellsTheUser)
 {
-    RunIndicator([&](HWND hwnd) {
-        PostMessageA(hwnd, WM_COMMAND, IDM_OPTIONS, 0);
-        HWND box = WaitForWindow("Orv Configuration", 5000, "#32770");
-        ASSERT_NE(box, nullptr);
-        char text[256] = "";
-        GetDlgItemTextA(box, 0xFFFF, text, sizeof(text));
-        EXPECT_NE(std::string(text).find("install"), std::string::npos) << text;
-        PostMessageA(box, WM_COMMAND, IDOK, 0);
-        EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box); }, 5000));
-    });
+    const char* const folders[] = {nullptr, "Orvanta\\", "C:Orvanta\\", "\\Orvanta\\"};
+    for (const char* folder : folders) {
+        SCOPED_TRACE(folder ? folder : "no InstallPath");
+        if (folder)
+            WriteOptionText(InstallPathValue, folder);
+        RunIndicator([&](HWND hwnd) {
+            PostMessageA(hwnd, WM_COMMAND, IDM_OPTIONS, 0);
+            HWND box = WaitForWindow("Orv Configuration", 5000, "#32770");
+            ASSERT_NE(box, nullptr);
+            char text[256] = "";
+            GetDlgItemTextA(box, 0xFFFF, text, sizeof(text));
+            EXPECT_NE(std::string(text).find("install"), std::string::npos) << text;
+            PostMessageA(box, WM_COMMAND, IDOK, 0);
+            EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box); }, 5000));
+        });
+    }
 }
 
 // The program's path from a process, through psapi when it is there.

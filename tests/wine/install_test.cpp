@@ -131,41 +131,115 @@ TEST_F(Install, InstallsIntoATypedFolder)
     EXPECT_EQ(setup.CloseDoingNothing(), 0);
 }
 
-TEST_F(Install, FolderWhoseParentIsMissingLeavesOnlyItsPayloadsOut)
+// After a refusal or a failure: the box said what, nothing points at files
+// that are not there, and the user may correct the folder and go again.
+static void ExpectStoppedWithNothingRecorded(Installer& setup, HWND box, const std::string& says)
 {
-    std::string folder = FreshFolder("parent") + "missing\\Orvanta\\";
+    ASSERT_TRUE(box);
+    std::string text = MessageBoxText(box);
+    EXPECT_NE(text.find(says), std::string::npos) << text;
+    PressButton(box, IDOK);
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box); }, 5000));
+    EXPECT_FALSE(KeyExists(OptionsKeyPath));
+    EXPECT_FALSE(KeyExists(UninstallKeyPath));
+    EXPECT_FALSE(FolderExists(StartMenuFolder()));
+    EXPECT_FALSE(FileExists(Uninstaller()));
+    EXPECT_EQ(setup.Progress(), 0);
+    EXPECT_TRUE(setup.Enabled(IDC_PATH));
+    EXPECT_TRUE(setup.Enabled(IDC_BROWSE));
+    EXPECT_TRUE(setup.Enabled(IDC_GO));
+    EXPECT_FALSE(IsWindowVisible(FindWindowA(nullptr, "Welcome!")));
+}
+
+// A folder that cannot be made stops the installation at once.
+TEST_F(Install, AFolderThatCannotBeMadeStopsAndRecordsNothing)
+{
+    const std::string folders[] = {
+        FreshFolder("parent") + "missing\\Orvanta\\",   // only one level is ever made
+        "C:\\orvtest\\" + std::string(300, 'x'),
+    };
+    for (const std::string& folder : folders) {
+        SCOPED_TRACE(folder);
+        Installer setup;
+        ASSERT_TRUE(setup.Open());
+        ExpectStoppedWithNothingRecorded(setup, setup.FailInto(folder), "Can't create the folder");
+        EXPECT_FALSE(FolderExists(folder));
+
+        // Corrected, it installs.
+        std::string good = FreshFolder("corrected");
+        ASSERT_TRUE(setup.InstallInto(good));
+        ExpectRecorded(good);
+        EXPECT_EQ(setup.CloseDoingNothing(), 0);
+        Clean();
+    }
+}
+
+// Only a full path is taken: anything else would be resolved against the
+// installer's working folder now and other programs' working folders later.
+TEST_F(Install, AFolderThatIsNotAFullPathIsRefused)
+{
+    std::string work = FreshFolder("work");
+    const char* const typed[] = {
+        "Orvanta", "..\\Orvanta", "\\orvtest\\Orvanta", "C:Orvanta", "C:\\orvtest\\a|b<c>",
+    };
     Installer setup;
-    ASSERT_TRUE(setup.Open());
-    ASSERT_TRUE(setup.InstallInto(folder));
-
-    EXPECT_EQ(setup.PathText(), folder) << "a final backslash is not doubled";
-    EXPECT_EQ(setup.Progress(), 6);
-    EXPECT_FALSE(FolderExists(folder));
-    ExpectRecorded(folder);
-
-    // The close box ends the welcome window and the program the same way.
-    PostMessageA(setup.welcome, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(setup.Open(work));
+    for (const char* folder : typed) {
+        SCOPED_TRACE(folder);
+        ExpectStoppedWithNothingRecorded(setup, setup.FailInto(folder), "full");
+        EXPECT_EQ(setup.PathText(), std::string(folder) + "\\");
+    }
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((work + "*").c_str(), &found);
+    int entries = 0;
+    if (search != INVALID_HANDLE_VALUE) {
+        do
+            entries += std::string(found.cFileName) != "." && std::string(found.cFileName) != "..";
+        while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    EXPECT_EQ(entries, 0) << "nothing is written in the working folder";
+    EXPECT_FALSE(FolderExists("C:\\orvtest\\Orvanta"));
+    PostMessageA(setup.main, WM_CLOSE, 0, 0);
     EXPECT_EQ(setup.process.Wait(10000), 0);
 }
 
-TEST_F(Install, OverAnInstallationReplacesAllButAFileInUse)
+// Over an installation whose engine is in use: its file cannot be replaced,
+// so the installation stops there and the earlier one stays whole and
+// recorded. Once the file is free again, the installation goes through.
+TEST_F(Install, OverAnEngineInUseStopsAndKeepsTheEarlierInstallation)
 {
     std::string folder = FreshFolder("again");
     for (const char* file : { EngineFile, ConfigFile, GuideFile })
         WriteBytes(folder + file, "old");
+    SetText(OptionsKeyPath, InstallPathValue, folder);
     HANDLE running = CreateFileA((folder + EngineFile).c_str(), GENERIC_READ, FILE_SHARE_READ,
                                  nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(running, INVALID_HANDLE_VALUE);
 
     Installer setup;
     ASSERT_TRUE(setup.Open());
-    ASSERT_TRUE(setup.InstallInto(folder));
-    EXPECT_EQ(setup.Progress(), 6);
-    EXPECT_EQ(ReadBytes(folder + EngineFile), "old");
-    EXPECT_TRUE(SameFile(folder + ConfigFile, BinDir() + ConfigFile));
-    EXPECT_TRUE(SameFile(folder + GuideFile, BinDir() + GuideFile));
-    ExpectRecorded(folder);
+    HWND box = setup.FailInto(folder);
+    ASSERT_TRUE(box);
+    std::string text = MessageBoxText(box);
+    EXPECT_NE(text.find("Can't replace " + folder + EngineFile), std::string::npos) << text;
+    PressButton(box, IDOK);
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box); }, 5000));
+    for (const char* file : { EngineFile, ConfigFile, GuideFile })
+        EXPECT_EQ(ReadBytes(folder + file), "old") << file;
+    EXPECT_EQ(ReadValue(OptionsKeyPath, InstallPathValue).bytes, folder + '\0');
+    EXPECT_FALSE(KeyExists(UninstallKeyPath));
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "*.tmp").c_str(), &found);
+    EXPECT_EQ(search, INVALID_HANDLE_VALUE) << "a temporary file was left: " << found.cFileName;
+    if (search != INVALID_HANDLE_VALUE)
+        FindClose(search);
+
     CloseHandle(running);
+    ASSERT_TRUE(setup.InstallInto(folder));
+    for (const char* file : { EngineFile, ConfigFile, GuideFile })
+        EXPECT_TRUE(SameFile(folder + file, BinDir() + file));
+    ExpectRecorded(folder);
     EXPECT_EQ(setup.CloseDoingNothing(), 0);
 }
 
@@ -186,26 +260,6 @@ TEST_F(Install, RegisteredUninstallerRemovesTheInstallation)
     EXPECT_FALSE(KeyExists(ProductKeyPath));
     EXPECT_FALSE(KeyExists(UninstallKeyPath));
     EXPECT_TRUE(FileExists(Uninstaller())) << "it cannot remove itself";
-}
-
-// Folders that cannot hold files still give a whole run: the other steps, the
-// full progress bar, the welcome window and a normal end.
-TEST_F(Install, AnUnusableFolderStillRunsToTheEnd)
-{
-    const std::string folders[] = {
-        "C:\\orvtest\\" + std::string(300, 'x'),
-        "C:\\orvtest\\a|b<c>",
-    };
-    for (const std::string& typed : folders) {
-        SCOPED_TRACE(typed);
-        Installer setup;
-        ASSERT_TRUE(setup.Open());
-        ASSERT_TRUE(setup.InstallInto(typed));
-        EXPECT_EQ(setup.Progress(), 6);
-        EXPECT_EQ(ReadValue(OptionsKeyPath, InstallPathValue).bytes, typed + "\\" + '\0');
-        EXPECT_TRUE(SameFile(Uninstaller(), BinDir() + UninstallerFile));
-        EXPECT_EQ(setup.CloseDoingNothing(), 0);
-    }
 }
 
 // A document handler of our own records what the shell was asked to open.

@@ -301,6 +301,38 @@ TEST_F(SpeechTest, NothingIsHeardOnceTheObjectIsReleased)
     EXPECT_TRUE(sink->events.empty());
 }
 
+// Released for the last time on another thread, the object leaves its
+// listener window to close on its own thread; until that has happened the
+// DLL that holds the window's procedure may not be unloaded.
+TEST(SpeechUnload, TheDllStaysWhileAListenerWindowIsQueuedToClose)
+{
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    HMODULE dll = LoadLibraryA((BinDir() + "OrvSpeech.dll").c_str());
+    ASSERT_TRUE(dll);
+    using GetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
+    using CanUnloadNow = HRESULT(STDAPICALLTYPE*)();
+    auto getClassObject = (GetClassObject)GetProcAddress(dll, "DllGetClassObject");
+    auto canUnloadNow = (CanUnloadNow)GetProcAddress(dll, "DllCanUnloadNow");
+    ASSERT_TRUE(getClassObject && canUnloadNow);
+    IClassFactory* factory = nullptr;
+    ASSERT_EQ(S_OK, getClassObject(CLSID_VoiceCmd, IID_IClassFactory,
+                                   reinterpret_cast<void**>(&factory)));
+    IVoiceCmdW* voice = nullptr;
+    ASSERT_EQ(S_OK, factory->CreateInstance(nullptr, IID_IVoiceCmdW,
+                                            reinterpret_cast<void**>(&voice)));
+    factory->Release();
+    EXPECT_EQ(S_FALSE, canUnloadNow());
+
+    std::thread([voice] { voice->Release(); }).join();
+    EXPECT_EQ(S_FALSE, canUnloadNow()) << "the window's close is still queued";
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&msg);
+    EXPECT_EQ(S_OK, canUnloadNow());
+    FreeLibrary(dll);
+    CoUninitialize();
+}
+
 TEST_F(SpeechTest, SayRejectsBadUsage)
 {
     const wchar_t* arguments[] = {

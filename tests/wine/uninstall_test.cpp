@@ -101,6 +101,8 @@ TEST_F(Uninstall, AnswerNoChangesNothing)
 
 TEST_F(Uninstall, AnswerYesRemovesEverythingTheSystemMade)
 {
+    // What a save cut short may leave beside the store goes as well.
+    SetDword(NewCommandsKeyPath, ActiveValue, 0);
     EXPECT_EQ(RunUninstaller(IDYES), 0);
     for (const char* link : Links)
         EXPECT_FALSE(FileExists(menu + "\\" + link)) << link;
@@ -167,6 +169,10 @@ static const BadInstallPath BadInstallPaths[] = {
     { "missing (second run)", [] { DeleteTree(OptionsKeyPath); } },
     { "empty text", [] { SetText(OptionsKeyPath, InstallPathValue, ""); } },
     { "a number", [] { SetDword(OptionsKeyPath, InstallPathValue, 0x5C3A43); } },
+    // Not full paths: each would name the decoys through the working folder.
+    { "relative", [] { SetText(OptionsKeyPath, InstallPathValue, ".\\"); } },
+    { "rooted without a drive", [] { SetText(OptionsKeyPath, InstallPathValue, "\\orvtest\\work\\"); } },
+    { "on a drive without a root", [] { SetText(OptionsKeyPath, InstallPathValue, "C:"); } },
 };
 
 TEST_F(Uninstall, WithoutInstallPathNoFileIsDeleted)

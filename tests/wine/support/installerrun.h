@@ -11,6 +11,8 @@
 #include "winetest.h"
 
 inline const char* const MainCaption = "Orvanta 3.7.14 Installation Program";
+// The caption of its standard error box: the application's title.
+inline const char* const ErrorCaption = "Orvanta 2.00.2 Installation Program";
 
 // One run of the installer and its two windows.
 struct Installer {
@@ -18,9 +20,9 @@ struct Installer {
     HWND main = nullptr;
     HWND welcome = nullptr;
 
-    bool Open()
+    bool Open(const std::string& directory = "")
     {
-        process = Start("\"" + BinDir() + "Orv Install.exe\"");
+        process = Start("\"" + BinDir() + "Orv Install.exe\"", directory);
         // Shown only once both windows and all their controls exist.
         return WaitUntil([&] {
             main = FindWindowA(nullptr, MainCaption);
@@ -60,6 +62,13 @@ struct Installer {
             welcome = FindWindowA(nullptr, "Welcome!");
             return welcome && IsWindowVisible(welcome);
         }, 30000);
+    }
+    // Go! on a folder the installation refuses or fails on: the error box, once shown.
+    HWND FailInto(const std::string& folder)
+    {
+        Type(folder);
+        PostMessageA(Item(IDC_GO), BM_CLICK, 0, 0);
+        return WaitForWindow(ErrorCaption, 30000, "#32770");
     }
     std::wstring MemoText() const
     {
