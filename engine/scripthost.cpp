@@ -93,12 +93,13 @@ void Win32ScriptHost::ExitSystem(uint32_t flags)
 
 // Verbs may be carried out by COM extensions or DDE, which need an apartment
 // on this worker thread and are handed over before it goes on (and ends).
+// A failure shows no box, as with ShellExecute: nobody waits at a worker.
 static void ShellVerb(const char* verb, const std::string& file, const char* parameters)
 {
     HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     SHELLEXECUTEINFOA info{};
     info.cbSize = sizeof(info);
-    info.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_DDEWAIT;
+    info.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_DDEWAIT | SEE_MASK_FLAG_NO_UI;
     info.lpVerb = verb;
     info.lpFile = file.c_str();
     info.lpParameters = parameters;
