@@ -26,7 +26,6 @@ const Commands New = {
     {false, "write", "", {}},
 };
 
-const Locale& locale = UsEnglishLocale();
 
 bool Same(const Commands& a, const Commands& b)
 {
@@ -59,7 +58,7 @@ bool EngineSees(Registry& reg, const Commands& commands)
 // Both readers agree on one of the two lists, whole.
 ::testing::AssertionResult OldOrNew(MemRegistry& reg, const Commands& old, const Commands& now)
 {
-    auto stored = LoadStoredCommands(reg, locale);
+    auto stored = LoadStoredCommands(reg, UsEnglishLocale());
     bool isOld = Same(stored, old) && EngineSees(reg, old);
     bool isNew = Same(stored, now) && EngineSees(reg, now);
     if (!StoreExists(reg))
@@ -81,7 +80,7 @@ void ExpectOnlyStoreOf(MemRegistry& reg, const Commands& commands)
         expected.push_back(std::to_string(i));
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(names, expected);
-    EXPECT_TRUE(Same(LoadStoredCommands(reg, locale), commands));
+    EXPECT_TRUE(Same(LoadStoredCommands(reg, UsEnglishLocale()), commands));
     EXPECT_FALSE(reg.KeyExists(NewCommandsKeyPath));
     EXPECT_EQ(reg.OpenKeys(), 0u);
     // The uninstaller's deletions, one call each, leave nothing.
@@ -94,7 +93,7 @@ MemRegistry WithStore(const Commands& commands)
 {
     MemRegistry reg;
     reg.CloseKey(reg.CreateKey(OptionsKeyPath));
-    WriteStore(reg, locale, commands);
+    WriteStore(reg, UsEnglishLocale(), commands);
     return reg;
 }
 
@@ -102,7 +101,7 @@ size_t ChangesOfSave(const Commands& from, const Commands& to)
 {
     MemRegistry reg = WithStore(from);
     size_t before = reg.Changes();
-    WriteStore(reg, locale, to);
+    WriteStore(reg, UsEnglishLocale(), to);
     return reg.Changes() - before;
 }
 
@@ -125,14 +124,14 @@ TEST(SaveTest, CutShortAtAnyChangeLeavesOldOrNewStoreWhole)
             MemRegistry reg = WithStore(c.from);
             reg.afterChange = [&] { EXPECT_TRUE(OldOrNew(reg, c.from, c.to)); };
             reg.FailAfter(cut);
-            EXPECT_THROW(WriteStore(reg, locale, c.to), RegistryError);
+            EXPECT_THROW(WriteStore(reg, UsEnglishLocale(), c.to), RegistryError);
             reg.afterChange = nullptr;
             EXPECT_TRUE(OldOrNew(reg, c.from, c.to));
 
             // The next run of the configuration window saves what it found.
             reg.StopFailing();
-            Commands found = LoadStoredCommands(reg, locale);
-            WriteStore(reg, locale, found);
+            Commands found = LoadStoredCommands(reg, UsEnglishLocale());
+            WriteStore(reg, UsEnglishLocale(), found);
             EXPECT_TRUE(Same(found, c.from) || Same(found, c.to));
             ExpectOnlyStoreOf(reg, found);
         }
@@ -147,12 +146,12 @@ TEST(SaveTest, SaveAfterACutSaveKeepsAStoreWholeThroughout)
         SCOPED_TRACE("first save cut after change " + std::to_string(cut));
         MemRegistry reg = WithStore(Old);
         reg.FailAfter(cut);
-        EXPECT_THROW(WriteStore(reg, locale, New), RegistryError);
+        EXPECT_THROW(WriteStore(reg, UsEnglishLocale(), New), RegistryError);
         reg.StopFailing();
-        Commands left = Same(LoadStoredCommands(reg, locale), Old) ? Old : New;
+        Commands left = Same(LoadStoredCommands(reg, UsEnglishLocale()), Old) ? Old : New;
         const Commands later = {{true, "later", "", {0x07}}};
         reg.afterChange = [&] { EXPECT_TRUE(OldOrNew(reg, left, later)); };
-        WriteStore(reg, locale, later);
+        WriteStore(reg, UsEnglishLocale(), later);
         reg.afterChange = nullptr;
         ExpectOnlyStoreOf(reg, later);
     }
@@ -163,7 +162,7 @@ TEST(SaveTest, FailureNamesWhatFailedAndWhy)
     MemRegistry reg = WithStore(Old);
     reg.FailAfter(4);
     try {
-        WriteStore(reg, locale, New);
+        WriteStore(reg, UsEnglishLocale(), New);
         FAIL() << "the save reported success";
     } catch (const RegistryError& error) {
         std::string text = error.what();
@@ -171,7 +170,7 @@ TEST(SaveTest, FailureNamesWhatFailedAndWhy)
         EXPECT_NE(text.find(NewCommandsKeyPath), std::string::npos) << text;
         EXPECT_NE(text.find("The registry refused the change"), std::string::npos) << text;
     }
-    EXPECT_TRUE(Same(LoadStoredCommands(reg, locale), Old));
+    EXPECT_TRUE(Same(LoadStoredCommands(reg, UsEnglishLocale()), Old));
 }
 
 TEST(SaveTest, LeftoverNewStores)
@@ -196,9 +195,9 @@ TEST(SaveTest, LeftoverNewStores)
                 reg.SetValue(key, name, value.type, value.data.data(), uint32_t(value.data.size()));
         reg.CloseKey(key);
 
-        EXPECT_TRUE(Same(LoadStoredCommands(reg, locale), c.found));
+        EXPECT_TRUE(Same(LoadStoredCommands(reg, UsEnglishLocale()), c.found));
         EXPECT_TRUE(EngineSees(reg, c.found));
-        WriteStore(reg, locale, c.found);
+        WriteStore(reg, UsEnglishLocale(), c.found);
         ExpectOnlyStoreOf(reg, c.found);
     }
 }
@@ -213,24 +212,24 @@ TEST(SaveTest, NewStoreWithTheWrongNumberOfValuesIsNotTaken)
     reg.SetValue(key, "Active", RegBinary, "\x01", 1);
     reg.SetValue(key, "0", RegBinary, "a\0\0\0", 4);
     reg.CloseKey(key);
-    EXPECT_TRUE(Same(LoadStoredCommands(reg, locale), Old));
-    WriteStore(reg, locale, New);
+    EXPECT_TRUE(Same(LoadStoredCommands(reg, UsEnglishLocale()), Old));
+    WriteStore(reg, UsEnglishLocale(), New);
     ExpectOnlyStoreOf(reg, New);
 }
 
 TEST(SaveTest, FirstSaveCutShortLeavesNoStoreOrTheNewOne)
 {
     MemRegistry counted;
-    WriteStore(counted, locale, New);
+    WriteStore(counted, UsEnglishLocale(), New);
     size_t total = counted.Changes();
     for (size_t cut = 0; cut < total; cut++) {
         SCOPED_TRACE("cut after change " + std::to_string(cut));
         MemRegistry reg;
         reg.FailAfter(cut);
-        EXPECT_THROW(WriteStore(reg, locale, New), RegistryError);
+        EXPECT_THROW(WriteStore(reg, UsEnglishLocale(), New), RegistryError);
         // The engine refuses to start without a store, and never starts on half of one.
         if (StoreExists(reg))
-            EXPECT_TRUE(Same(LoadStoredCommands(reg, locale), New));
+            EXPECT_TRUE(Same(LoadStoredCommands(reg, UsEnglishLocale()), New));
         else
             EXPECT_TRUE(LoadEngineCommands(reg).empty());
     }
