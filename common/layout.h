@@ -34,3 +34,13 @@ constexpr const char* EngineFile = "Orvanta.exe";
 constexpr const char* ConfigFile = "Orv Configuration.exe";
 constexpr const char* GuideFile = "User's Guide.doc";
 constexpr const char* UninstallerFile = "Orv UnInstall.exe";
+
+// The speech service, in its own folder under InstallPath so that its model
+// and dictionary sit beside it.
+constexpr const char* SpeechFolder = "Speech\\";
+constexpr const char* SpeechServerFile = "Speech\\OrvSpeech.dll";
+constexpr const char* SpeechServerName = "OrvSpeech.dll";
+// The voice-command class's in-process server, per user and in the classes root.
+#define ORV_VOICE_COMMAND_CLASS "CLSID\\{6D40D820-0BA7-11CE-A166-00AA004CD65C}\\InprocServer32"
+constexpr const char* UserSpeechServerKeyPath = "Software\\Classes\\" ORV_VOICE_COMMAND_CLASS;
+constexpr const char* RootSpeechServerKeyPath = ORV_VOICE_COMMAND_CLASS;

@@ -20,7 +20,7 @@ void TMainForm::CreateControls()
     Browse = AddSpeedButton(Handle, IDC_BROWSE, {256, 8, 65, 25}, "&Browse", nullptr);
     Go = AddSpeedButton(Handle, IDC_GO, {256, 32, 65, 25}, "&Go!", nullptr);
     Progress = AddProgressBar(Handle, IDC_PROGRESS, {8, 40, 241, 15}, nullptr);
-    SendMessageA(Progress, PBM_SETRANGE, 0, MAKELPARAM(0, 6));
+    SendMessageA(Progress, PBM_SETRANGE, 0, MAKELPARAM(0, 8));
     SendMessageA(Progress, PBM_SETSTEP, 1, 0);
 }
 
@@ -183,6 +183,11 @@ void TMainForm::Install(const std::string& folder)
         CreateLink(folder + EngineFile, menu + "Orvanta.lnk", folder + EngineFile, 0);
         CreateLink(folder + GuideFile, menu + "User's Guide.lnk", folder + GuideFile, 0);
     }
+    SendMessageA(Progress, PBM_STEPIT, 0, 0);
+
+    InstallSpeechFiles(folder);
+    SendMessageA(Progress, PBM_STEPIT, 0, 0);
+    RegisterSpeech(folder);
     SendMessageA(Progress, PBM_STEPIT, 0, 0);
 }
 

@@ -21,6 +21,9 @@ public:
     // Makes one shortcut, or throws.
     void CreateLink(const std::string& target, const std::string& link,
                     const std::string& iconPath, int iconIndex);
+    // The speech service's files under folder + "Speech\", then its registration.
+    void InstallSpeechFiles(const std::string& folder);
+    void RegisterSpeech(const std::string& folder);
 
 protected:
     void CreateControls() override;

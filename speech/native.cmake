@@ -32,10 +32,12 @@ if(ORV_WINDOWS)
     set_tests_properties(fake_microphone_stop PROPERTIES FIXTURES_CLEANUP fake_microphone)
     function(orv_speech_test_fixtures)
         foreach(arch win64 win32)
-            if(TEST ${arch}_listening_test)
-                set_property(TEST ${arch}_listening_test APPEND PROPERTY
-                             FIXTURES_REQUIRED speech_recordings)
-            endif()
+            foreach(name listening_test lifecycle_test)
+                if(TEST ${arch}_${name})
+                    set_property(TEST ${arch}_${name} APPEND PROPERTY
+                                 FIXTURES_REQUIRED speech_recordings)
+                endif()
+            endforeach()
             if(TEST ${arch}_microphone_test)
                 set_property(TEST ${arch}_microphone_test APPEND PROPERTY
                              FIXTURES_REQUIRED fake_microphone)

@@ -3,11 +3,14 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <iterator>
 #include <string>
 
 #include "common/installpath.h"
 #include "common/layout.h"
+#include "common/speechserver.h"
 #include "common/winregistry.h"
+#include "speechfiles.h"
 
 static const char* const Caption = "Orv UnInstallation Program";
 static const char* const Question =
@@ -58,6 +61,26 @@ static void RemoveShortcuts(Registry& reg)
     RemoveDirectoryA(menu.c_str());
 }
 
+// The registration goes only when it names this installation's service;
+// another service the user registered stays. Then its files, deepest folder
+// last to first.
+static void RemoveSpeech(const std::string& folder)
+{
+    std::string server = folder + SpeechServerFile;
+    if (!lstrcmpiA(UserSpeechServer().c_str(), server.c_str()))
+        CallSpeechServer(server, "DllUnregisterServer");
+    std::string speech = folder + SpeechFolder;
+    for (const char* file : SpeechFiles)
+        DeleteFileA((speech + file).c_str());
+    for (int i = int(std::size(SpeechFiles)) - 1; i >= 0; i--) {
+        std::string file = SpeechFiles[i];
+        for (size_t end = file.rfind('\\'); end != std::string::npos && end > 0;
+             end = file.rfind('\\', end - 1))
+            RemoveDirectoryA((speech + file.substr(0, end)).c_str());
+    }
+    RemoveDirectoryA(speech.c_str());
+}
+
 // InstallPath ends in a backslash; the file names go straight after it. A
 // value that is not a full path would name files relative to wherever this
 // program was started, so it counts as missing.
@@ -69,6 +92,7 @@ static void RemoveInstalledFiles(Registry& reg)
         return;
     for (const char* file : InstalledFiles)
         DeleteFileA((folder + file).c_str());
+    RemoveSpeech(folder);
     RemoveDirectoryA(folder.c_str());
 }
 

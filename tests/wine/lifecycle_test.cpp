@@ -1,10 +1,12 @@
-// The whole life of the system on one machine: install, define a command,
-// speak it, see another program receive its keys, uninstall, and find
-// nothing left but the uninstaller itself and the empty maker key.
+// The whole life of the system on one machine: install (the speech service
+// with it), define a command, speak it, see another program receive its keys,
+// uninstall, and find nothing left but the uninstaller itself and the empty
+// maker key.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include "common/layout.h"
+#include "speechfiles.h"
 #include "installation.h"
 #include "installerrun.h"
 #include "journey.h"
@@ -18,6 +20,7 @@ std::string Uninstaller() { return WindowsFolder() + "\\" + UninstallerFile; }
 void Clean()
 {
     ClearSystemRegistry();
+    ForgetSpeechServer();
     DeleteTree(MakerKeyPath);
     RemoveTree(StartMenuFolder());
     DeleteFileA(Uninstaller().c_str());
@@ -26,15 +29,27 @@ void Clean()
 
 class Lifecycle : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { Clean(); }
+    void TearDown() override { Clean(); }
+
+    static void Install(const std::string& folder)
     {
-        Clean();
-        ASSERT_TRUE(RegisterSpeech());
+        Installer setup;
+        ASSERT_TRUE(setup.Open());
+        ASSERT_TRUE(setup.InstallInto(folder.substr(0, folder.size() - 1)));
+        EXPECT_EQ(setup.Progress(), 8) << "full when the welcome window shows";
+        ASSERT_EQ(setup.CloseDoingNothing(), 0);
     }
-    void TearDown() override
+
+    // The service's files, as this build made them.
+    static void ExpectSpeechInstalled(const std::string& folder)
     {
-        UnregisterSpeech();
-        Clean();
+        for (const char* file : SpeechFiles) {
+            SCOPED_TRACE(file);
+            std::string bytes = ReadBytes(folder + SpeechFolder + file);
+            EXPECT_FALSE(bytes.empty());
+            EXPECT_TRUE(bytes == ReadBytes(BinDir() + file)) << "differs from the build's";
+        }
     }
 };
 
@@ -42,10 +57,9 @@ TEST_F(Lifecycle, InstallUseAndUninstall)
 {
     const std::string folder = FreshFolder("life") + "Orvanta Voice\\";
 
-    Installer setup;
-    ASSERT_TRUE(setup.Open());
-    ASSERT_TRUE(setup.InstallInto(folder.substr(0, folder.size() - 1)));
-    ASSERT_EQ(setup.CloseDoingNothing(), 0);
+    Install(folder);
+    ExpectSpeechInstalled(folder);
+    EXPECT_STRCASEEQ(SpeechServer(HKEY_CURRENT_USER).c_str(), (folder + SpeechServerFile).c_str());
 
     ASSERT_TRUE(DefineCommandAndSave(folder, "write greeting", "Types a greeting",
                                      "text Hello from Orvanta"));
@@ -55,7 +69,9 @@ TEST_F(Lifecycle, InstallUseAndUninstall)
         ASSERT_TRUE(indicator);
         Notepad notepad;
         ASSERT_TRUE(notepad.Open());
-        EXPECT_EQ(Say(L"write greeting"), 0);
+        std::string heard;
+        EXPECT_EQ(SayRecording("write-greeting.wav", &heard), 0);
+        EXPECT_EQ(heard, "heard: write greeting\r\n");
         EXPECT_EQ(notepad.WaitForText("Hello from Orvanta", 10000), "Hello from Orvanta");
         SendMessageTimeoutA(indicator, RegisterWindowMessageA("OrvantaCloseRequest"), 256, 256,
                             SMTO_NORMAL, 5000, nullptr);
@@ -65,6 +81,8 @@ TEST_F(Lifecycle, InstallUseAndUninstall)
     EXPECT_EQ(UninstallThroughEntry(), 0);
 
     EXPECT_FALSE(FolderExists(folder));
+    EXPECT_EQ(SpeechServer(HKEY_CURRENT_USER), "");
+    EXPECT_EQ(SpeechServer(HKEY_CLASSES_ROOT), "");
     EXPECT_FALSE(FolderExists(StartMenuFolder()));
     EXPECT_FALSE(KeyExists(ProductKeyPath));
     EXPECT_FALSE(KeyExists(UninstallKeyPath));
@@ -79,6 +97,26 @@ TEST_F(Lifecycle, InstallUseAndUninstall)
     RegCloseKey(maker);
     EXPECT_EQ(subkeys, 0u);
     EXPECT_EQ(values, 0u);
+}
+
+// A voice-command service the user registered before stays the one COM
+// finds, through installing and uninstalling; Orvanta's files come and go.
+TEST_F(Lifecycle, AnotherRegisteredServiceIsLeftAlone)
+{
+    const std::string foreign = "C:\\orvtest\\other\\VoiceCommands.dll";
+    SetSpeechServer(HKEY_CURRENT_USER, foreign);
+    SetSpeechServer(HKEY_CLASSES_ROOT, foreign);
+    const std::string folder = FreshFolder("beside") + "Orvanta\\";
+
+    Install(folder);
+    ExpectSpeechInstalled(folder);
+    EXPECT_EQ(SpeechServer(HKEY_CURRENT_USER), foreign);
+    EXPECT_EQ(SpeechServer(HKEY_CLASSES_ROOT), foreign);
+
+    EXPECT_EQ(UninstallThroughEntry(), 0);
+    EXPECT_FALSE(FolderExists(folder));
+    EXPECT_EQ(SpeechServer(HKEY_CURRENT_USER), foreign);
+    EXPECT_EQ(SpeechServer(HKEY_CLASSES_ROOT), foreign);
 }
 
 }  // namespace

@@ -68,17 +68,6 @@ private:
     }
 };
 
-static std::wstring Recording(const char* name)
-{
-    std::string path = BinDir() + "..\\..\\recordings\\" + name;
-    return std::wstring(path.begin(), path.end());
-}
-
-static int SayWav(const char* name, std::string* output = nullptr)
-{
-    return RunSay(L"--wav \"" + Recording(name) + L"\"", output);
-}
-
 static HRESULT AddCommand(IVoiceCmdMenuW* menu, DWORD identifier, const wchar_t* phrase)
 {
     std::vector<BYTE> record = MakeVoiceCommandRecord(identifier, phrase);
@@ -151,7 +140,7 @@ TEST_F(ListeningTest, RecordingsOfThePhrasesAreHeard)
         SCOPED_TRACE(c.file);
         sink->events.clear();
         std::string output;
-        EXPECT_EQ(0, SayWav(c.file, &output));
+        EXPECT_EQ(0, SayRecording(c.file, &output));
         EXPECT_EQ(c.output, output);
         EXPECT_EQ((Events{"begin", c.event, "end"}), sink->events);
         EXPECT_EQ(c.phrase, sink->recognized);
@@ -161,38 +150,38 @@ TEST_F(ListeningTest, RecordingsOfThePhrasesAreHeard)
 TEST_F(ListeningTest, OtherSpeechIsNotHeard)
 {
     std::string output;
-    EXPECT_EQ(1, SayWav("coffee.wav", &output));
+    EXPECT_EQ(1, SayRecording("coffee.wav", &output));
     EXPECT_EQ("not heard\r\n", output);
     EXPECT_EQ((Events{"begin", "other", "end"}), sink->events);
     // A phrase of no active menu is other speech too.
-    EXPECT_EQ(1, SayWav("write-greeting.wav", &output));
+    EXPECT_EQ(1, SayRecording("write-greeting.wav", &output));
 }
 
 TEST_F(ListeningTest, DeactivatedMenuAndSleepingServiceHearNothing)
 {
     menu->Deactivate();
-    EXPECT_EQ(1, SayWav("volume-five.wav"));
+    EXPECT_EQ(1, SayRecording("volume-five.wav"));
     menu->Activate(nullptr, 0);
     attributes->AwakeStateSet(0);
     sink->events.clear();
-    EXPECT_EQ(1, SayWav("volume-five.wav"));
+    EXPECT_EQ(1, SayRecording("volume-five.wav"));
     EXPECT_TRUE(sink->events.empty());
     attributes->AwakeStateSet(1);
-    EXPECT_EQ(0, SayWav("volume-five.wav"));
+    EXPECT_EQ(0, SayRecording("volume-five.wav"));
 }
 
 TEST_F(ListeningTest, TheThresholdIsComparedWithTheConfidence)
 {
     attributes->ThresholdSet(0);
-    ASSERT_EQ(0, SayWav("volume-five-8k.wav"));
+    ASSERT_EQ(0, SayRecording("volume-five-8k.wav"));
     DWORD confidence = sink->confidence;
     EXPECT_GE(confidence, 50u);  // the default threshold
     attributes->ThresholdSet(confidence);
-    EXPECT_EQ(0, SayWav("volume-five-8k.wav"));
+    EXPECT_EQ(0, SayRecording("volume-five-8k.wav"));
     EXPECT_EQ(confidence, sink->confidence);  // heard the same way again
     if (confidence < 100) {
         attributes->ThresholdSet(confidence + 1);
-        EXPECT_EQ(1, SayWav("volume-five-8k.wav"));
+        EXPECT_EQ(1, SayRecording("volume-five-8k.wav"));
     }
 }
 
@@ -202,7 +191,7 @@ TEST_F(ListeningTest, RefusedFilesSendNothing)
                              "missing.wav"}) {
         SCOPED_TRACE(file);
         std::string output;
-        EXPECT_EQ(2, SayWav(file, &output));
+        EXPECT_EQ(2, SayRecording(file, &output));
         EXPECT_EQ("", output);  // the reason goes to the error stream
     }
     EXPECT_TRUE(sink->events.empty());
@@ -231,7 +220,7 @@ static std::vector<std::wstring> ListItems(HWND dialog, int id)
 
 TEST_F(ListeningTest, ParametersDialogShowsWhatWasHeardAndWhatCannotBe)
 {
-    ASSERT_EQ(0, SayWav("volume-five.wav"));
+    ASSERT_EQ(0, SayRecording("volume-five.wav"));
     IVoiceCmdDialogsW* dialogs = nullptr;
     ASSERT_EQ(S_OK, voice->QueryInterface(IID_IVoiceCmdDialogsW,
                                           reinterpret_cast<void**>(&dialogs)));
@@ -294,7 +283,7 @@ TEST(ListeningWithoutModel, TypedPhrasesStillWorkAndTheDialogSaysWhy)
 
     EXPECT_EQ(0, Say(L"volume 5"));
     std::string output;
-    EXPECT_EQ(1, SayWav("volume-five.wav", &output));
+    EXPECT_EQ(1, SayRecording("volume-five.wav", &output));
     EXPECT_EQ("not heard\r\n", output);
 
     IVoiceCmdDialogsW* dialogs = nullptr;
@@ -355,10 +344,10 @@ TEST_F(EngineListening, RecordedPhraseTypesIntoNotepad)
     Notepad notepad;
     ASSERT_TRUE(notepad.Open());
     std::string output;
-    EXPECT_EQ(0, SayWav("volume-five.wav", &output)) << output;
+    EXPECT_EQ(0, SayRecording("volume-five.wav", &output)) << output;
     EXPECT_EQ("heard: volume 5\r\n", output);
     EXPECT_EQ(notepad.WaitForText("Volume five!", 10000), "Volume five!");
     // A disabled command is not listened for.
-    EXPECT_EQ(1, SayWav("switch-to-browser.wav", &output));
+    EXPECT_EQ(1, SayRecording("switch-to-browser.wav", &output));
     EXPECT_EQ(notepad.WaitForText("Volume five!", 1000), "Volume five!");
 }

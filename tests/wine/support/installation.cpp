@@ -300,3 +300,44 @@ int UninstallThroughEntry()
     PressButton(box, IDYES);
     return uninstall.Wait(15000);
 }
+
+static std::string SpeechClassKey(HKEY root)
+{
+    std::string server = root == HKEY_CLASSES_ROOT ? RootSpeechServerKeyPath : UserSpeechServerKeyPath;
+    return server.substr(0, server.rfind('\\'));
+}
+
+std::string SpeechServer(HKEY root)
+{
+    std::string path = SpeechClassKey(root) + "\\InprocServer32";
+    HKEY key;
+    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return "";
+    char value[MAX_PATH + 1] = "";
+    DWORD size = MAX_PATH, type = 0;
+    LONG error = RegQueryValueExA(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
+    RegCloseKey(key);
+    return error == ERROR_SUCCESS && type == REG_SZ ? value : "";
+}
+
+void SetSpeechServer(HKEY root, const std::string& dll)
+{
+    std::string path = SpeechClassKey(root) + "\\InprocServer32";
+    HKEY key;
+    if (RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
+        return;
+    RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(dll.c_str()),
+                   DWORD(dll.size() + 1));
+    RegSetValueExA(key, "ThreadingModel", 0, REG_SZ, reinterpret_cast<const BYTE*>("Apartment"), 10);
+    RegCloseKey(key);
+}
+
+void ForgetSpeechServer()
+{
+    for (HKEY root : { HKEY_CURRENT_USER, HKEY_CLASSES_ROOT }) {
+        std::string path = SpeechClassKey(root);
+        RegDeleteKeyA(root, (path + "\\InprocServer32").c_str());
+        RegDeleteKeyA(root, path.c_str());
+    }
+}

@@ -76,3 +76,11 @@ struct VersionField {
 };
 // Checks the program's version block and that its "MAINICON" is 32 x 32 in 16 colours.
 void ExpectVersionAndIcon(const std::string& program, std::initializer_list<VersionField> fields);
+
+// The voice-command class's server as registered under root (HKEY_CURRENT_USER
+// or HKEY_CLASSES_ROOT); "" when none.
+std::string SpeechServer(HKEY root);
+// Registers dll there as a service of the class would.
+void SetSpeechServer(HKEY root, const std::string& dll);
+// Takes the class's entries away from both places.
+void ForgetSpeechServer();

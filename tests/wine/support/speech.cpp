@@ -111,3 +111,14 @@ int Say(const std::wstring& phrase, int confidence, std::string* output)
 {
     return RunSay(Quote(phrase) + L" " + std::to_wstring(confidence), output);
 }
+
+std::wstring RecordingPath(const char* name)
+{
+    std::string path = BinDir() + "..\\..\\recordings\\" + name;
+    return std::wstring(path.begin(), path.end());
+}
+
+int SayRecording(const char* name, std::string* output)
+{
+    return RunSay(L"--wav \"" + RecordingPath(name) + L"\"", output);
+}

@@ -16,3 +16,7 @@ bool UnregisterSpeech();
 int RunSay(const std::wstring& arguments, std::string* output = nullptr);
 // say "phrase" confidence
 int Say(const std::wstring& phrase, int confidence = 100, std::string* output = nullptr);
+// A recording made by tools/make-recordings before the tests, as a Windows path.
+std::wstring RecordingPath(const char* name);
+// say --wav on that recording.
+int SayRecording(const char* name, std::string* output = nullptr);
