@@ -220,9 +220,6 @@ void TMainForm::GoClick()
     Close();
 }
 
-// The payload goes to a temporary file beside its place, which replaces the
-// old file only once it is whole: a full disk or a file in use leaves the old
-// one as it was.
 void TMainForm::ExtractResource(const char* name, const std::string& path, DWORD byteCount)
 {
     HRSRC info = FindResourceExA(nullptr, PayloadType, name, MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL));
@@ -233,7 +230,14 @@ void TMainForm::ExtractResource(const char* name, const std::string& path, DWORD
                                  "\"; it is damaged. Nothing more was installed.");
     if (byteCount > SizeofResource(nullptr, info))
         byteCount = SizeofResource(nullptr, info);
+    WritePayload(bytes, byteCount, path);
+}
 
+// The payload goes to a temporary file beside its place, which replaces the
+// old file only once it is whole: a full disk or a file in use leaves the old
+// one as it was.
+void TMainForm::WritePayload(const void* bytes, DWORD byteCount, const std::string& path)
+{
     std::string folder = path.substr(0, path.find_last_of('\\') + 1);
     char temp[MAX_PATH] = "";
     if (folder.size() >= MAX_PATH - 14 || !GetTempFileNameA(folder.c_str(), "orv", 0, temp))

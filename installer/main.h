@@ -18,6 +18,8 @@ public:
     void Install(const std::string& folder);
     // Writes the first byteCount bytes of the payload resource to the file, or throws.
     void ExtractResource(const char* name, const std::string& path, DWORD byteCount);
+    // Writes bytes to the file at path, replacing it only once they are all written; or throws.
+    void WritePayload(const void* bytes, DWORD byteCount, const std::string& path);
     // Makes one shortcut, or throws.
     void CreateLink(const std::string& target, const std::string& link,
                     const std::string& iconPath, int iconIndex);

@@ -1,6 +1,9 @@
 // The speech service: its files in the Speech folder of the installation and
 // its registration as the user's voice-command service.
 #include <stdexcept>
+#include <vector>
+
+#include <zlib.h>
 
 #include "common/layout.h"
 #include "common/speechserver.h"
@@ -22,16 +25,37 @@ static void MakeFoldersFor(const std::string& folder, const std::string& relativ
     }
 }
 
+// A payload of the speech service: its size (4 bytes, little-endian), then
+// the zlib stream of its bytes. Anything else is a damaged installer.
+static std::vector<Bytef> Inflate(int id, const char* file)
+{
+    HRSRC info = FindResourceExA(nullptr, PayloadType, MAKEINTRESOURCEA(id),
+                                 MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL));
+    HGLOBAL loaded = info ? LoadResource(nullptr, info) : nullptr;
+    const Bytef* payload = loaded ? static_cast<const Bytef*>(LockResource(loaded)) : nullptr;
+    DWORD size = info ? SizeofResource(nullptr, info) : 0;
+    constexpr uLongf Largest = 64 << 20;  // no file of the service comes near it
+    uLongf length = payload && size >= 4 ? payload[0] | payload[1] << 8 | payload[2] << 16 |
+                                               uLongf(payload[3]) << 24
+                                         : Largest + 1;
+    std::vector<Bytef> bytes(length <= Largest ? length + 1 : 0);  // never empty for zlib
+    uLongf inflated = length;
+    if (length > Largest ||
+        uncompress(bytes.data(), &inflated, payload + 4, size - 4) != Z_OK || inflated != length)
+        throw std::runtime_error(std::string("This installer's copy of ") + file +
+                                 " is damaged. Nothing more was installed.");
+    bytes.resize(length);
+    return bytes;
+}
+
 void TMainForm::InstallSpeechFiles(const std::string& folder)
 {
     int id = FirstSpeechPayload;
     for (const char* file : SpeechFiles) {
         std::string relative = std::string(SpeechFolder) + file;
         MakeFoldersFor(folder, relative);
-        LPCSTR name = MAKEINTRESOURCEA(id++);
-        HRSRC info = FindResourceExA(nullptr, PayloadType, name,
-                                     MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL));
-        ExtractResource(name, folder + relative, info ? SizeofResource(nullptr, info) : 0);
+        std::vector<Bytef> bytes = Inflate(id++, file);
+        WritePayload(bytes.data(), DWORD(bytes.size()), folder + relative);
     }
 }
 
