@@ -16,11 +16,6 @@ static std::string ServerIn(HKEY root, const char* keyPath)
     return error == ERROR_SUCCESS && type == REG_SZ ? path : "";
 }
 
-std::string UserSpeechServer()
-{
-    return ServerIn(HKEY_CURRENT_USER, UserSpeechServerKeyPath);
-}
-
 static bool IsOrvantaSpeechServer(const std::string& path)
 {
     std::string name = path.substr(path.find_last_of("\\/") + 1);
@@ -30,20 +25,39 @@ static bool IsOrvantaSpeechServer(const std::string& path)
 bool AnotherSpeechServerRegistered()
 {
     for (const std::string& path :
-         { UserSpeechServer(), ServerIn(HKEY_CLASSES_ROOT, RootSpeechServerKeyPath) })
+         { ServerIn(HKEY_CURRENT_USER, UserSpeechServerKeyPath),
+           ServerIn(HKEY_CLASSES_ROOT, RootSpeechServerKeyPath) })
         if (!path.empty() && !IsOrvantaSpeechServer(path))
             return true;
     return false;
 }
 
-bool CallSpeechServer(const std::string& dll, const char* entry)
+bool RegisterSpeechServer(const std::string& dll)
 {
     HMODULE module = LoadLibraryExA(dll.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!module)
         return false;
     using Entry = HRESULT(STDAPICALLTYPE*)();
-    auto call = reinterpret_cast<Entry>(reinterpret_cast<void*>(GetProcAddress(module, entry)));
-    bool done = call && SUCCEEDED(call());
+    auto entry = reinterpret_cast<Entry>(
+        reinterpret_cast<void*>(GetProcAddress(module, "DllRegisterServer")));
+    bool done = entry && SUCCEEDED(entry());
     FreeLibrary(module);
     return done;
+}
+
+// The server key first, then the class key, which stays if others put keys in it.
+static void DeleteIfNaming(HKEY root, const char* serverKeyPath, const std::string& dll)
+{
+    if (lstrcmpiA(ServerIn(root, serverKeyPath).c_str(), dll.c_str()))
+        return;
+    std::string classKey = serverKeyPath;
+    classKey.erase(classKey.rfind('\\'));
+    RegDeleteKeyA(root, serverKeyPath);
+    RegDeleteKeyA(root, classKey.c_str());
+}
+
+void UnregisterSpeechServer(const std::string& dll)
+{
+    DeleteIfNaming(HKEY_CURRENT_USER, UserSpeechServerKeyPath, dll);
+    DeleteIfNaming(HKEY_CLASSES_ROOT, RootSpeechServerKeyPath, dll);
 }

@@ -3,10 +3,11 @@
 #pragma once
 #include <string>
 
-// The DLL registered per user for the voice-command class; "" when none.
-std::string UserSpeechServer();
 // True when the per-user entry or the classes root names a service that is
 // not a copy of Orvanta's own (told by its file name): that one is the user's.
 bool AnotherSpeechServerRegistered();
-// Calls the DLL's DllRegisterServer or DllUnregisterServer; true on success.
-bool CallSpeechServer(const std::string& dll, const char* entry);
+// Calls the DLL's DllRegisterServer; true on success.
+bool RegisterSpeechServer(const std::string& dll);
+// Takes away the class's entries, per user and in the classes root, that name
+// dll, without loading it: it may be damaged or gone already.
+void UnregisterSpeechServer(const std::string& dll);

@@ -7,6 +7,7 @@
 
 #include "common/layout.h"
 #include "common/speechserver.h"
+#include "common/winerror.h"
 #include "installer/main.h"
 #include "speechfiles.h"
 
@@ -21,7 +22,8 @@ static void MakeFoldersFor(const std::string& folder, const std::string& relativ
          end = relative.find('\\', end + 1)) {
         std::string path = folder + relative.substr(0, end);
         if (!CreateDirectoryA(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
-            throw std::runtime_error("Can't create the folder " + path + ".");
+            throw std::runtime_error("Can't create the folder " + path + ":\n" +
+                                     SystemErrorText(GetLastError()) + ".");
     }
 }
 
@@ -65,6 +67,8 @@ void TMainForm::RegisterSpeech(const std::string& folder)
     if (AnotherSpeechServerRegistered())
         return;
     std::string server = folder + SpeechServerFile;
-    if (!CallSpeechServer(server, "DllRegisterServer"))
-        throw std::runtime_error("Can't register the speech service " + server + ".");
+    if (!RegisterSpeechServer(server))
+        throw std::runtime_error("Can't register the speech service " + server + ".\n"
+                                 "Everything else is installed; Orvanta will hear nothing "
+                                 "until the service is registered (install again).");
 }

@@ -61,14 +61,12 @@ static void RemoveShortcuts(Registry& reg)
     RemoveDirectoryA(menu.c_str());
 }
 
-// The registration goes only when it names this installation's service;
-// another service the user registered stays. Then its files, deepest folder
-// last to first.
+// The registration goes only where it names this installation's service;
+// another service the user registered stays. Then its files, deepest folders
+// first.
 static void RemoveSpeech(const std::string& folder)
 {
-    std::string server = folder + SpeechServerFile;
-    if (!lstrcmpiA(UserSpeechServer().c_str(), server.c_str()))
-        CallSpeechServer(server, "DllUnregisterServer");
+    UnregisterSpeechServer(folder + SpeechServerFile);
     std::string speech = folder + SpeechFolder;
     for (const char* file : SpeechFiles)
         DeleteFileA((speech + file).c_str());

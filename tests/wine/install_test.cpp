@@ -44,6 +44,7 @@ protected:
     static void Clean()
     {
         ClearSystemRegistry();
+        ForgetSpeechServer();
         RemoveTree(StartMenuFolder());
         DeleteFileA(Uninstaller().c_str());
         RemoveTree("C:\\orvtest");
@@ -90,7 +91,7 @@ TEST_F(Install, GoIsOfferedWhilePathHoldsText)
     EXPECT_FALSE(setup.Enabled(IDC_GO));
     EXPECT_TRUE(WaitUntil([&] { return setup.Focus() == setup.Item(IDC_PATH); }, 3000))
         << "the folder can be typed at once";
-    EXPECT_EQ(SendMessageA(setup.Item(IDC_PROGRESS), PBM_GETRANGE, FALSE, 0), 6);
+    EXPECT_EQ(SendMessageA(setup.Item(IDC_PROGRESS), PBM_GETRANGE, FALSE, 0), 8);
     const struct {
         const char* text;
         bool offered;
@@ -115,7 +116,7 @@ TEST_F(Install, InstallsIntoATypedFolder)
     ASSERT_TRUE(setup.InstallInto(typed));
 
     EXPECT_EQ(setup.PathText(), folder);
-    EXPECT_EQ(setup.Progress(), 6);
+    EXPECT_EQ(setup.Progress(), 8);
     EXPECT_FALSE(setup.Enabled(IDC_PATH));
     EXPECT_FALSE(setup.Enabled(IDC_BROWSE));
     EXPECT_FALSE(setup.Enabled(IDC_GO));
@@ -241,6 +242,37 @@ TEST_F(Install, OverAnEngineInUseStopsAndKeepsTheEarlierInstallation)
         EXPECT_TRUE(SameFile(folder + file, BinDir() + file));
     ExpectRecorded(folder);
     EXPECT_EQ(setup.CloseDoingNothing(), 0);
+}
+
+// A speech service in use (a running engine holds it) is reported like any
+// other file; the one installed before stays whole and registered.
+TEST_F(Install, OverASpeechServiceInUseStopsAndSaysSo)
+{
+    std::string folder = FreshFolder("speech") + "Orvanta\\";
+    std::string server = folder + SpeechServerFile;
+    Installer first;
+    ASSERT_TRUE(first.Open());
+    ASSERT_TRUE(first.InstallInto(folder));
+    EXPECT_EQ(first.CloseDoingNothing(), 0);
+    EXPECT_STRCASEEQ(SpeechServer(HKEY_CURRENT_USER).c_str(), server.c_str());
+    HANDLE running = CreateFileA(server.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(running, INVALID_HANDLE_VALUE);
+
+    Installer again;
+    ASSERT_TRUE(again.Open());
+    HWND box = again.FailInto(folder);
+    ASSERT_TRUE(box);
+    std::string text = MessageBoxText(box);
+    EXPECT_NE(text.find("Can't replace " + server), std::string::npos) << text;
+    PressButton(box, IDOK);
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box); }, 5000));
+    EXPECT_TRUE(SameFile(server, BinDir() + SpeechServerName));
+    EXPECT_STRCASEEQ(SpeechServer(HKEY_CURRENT_USER).c_str(), server.c_str());
+
+    CloseHandle(running);
+    ASSERT_TRUE(again.InstallInto(folder));
+    EXPECT_EQ(again.CloseDoingNothing(), 0);
 }
 
 // The uninstaller that the installation registered, started the way the system

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "common/layout.h"
+#include "speechfiles.h"
 #include "installation.h"
 #include "winetest.h"
 
@@ -27,6 +28,15 @@ protected:
         CreateDirectoryA(menu.c_str(), nullptr);
         for (const char* file : InstalledFiles)
             WriteBytes(folder + file, std::string("payload ") + file);
+        // The speech service's folders and files, and its registration in
+        // both places. Its DLL here cannot even be loaded: the uninstaller
+        // must not need it to.
+        for (const char* sub : { "Speech", "Speech\\model", "Speech\\model\\en-us" })
+            CreateDirectoryA((folder + sub).c_str(), nullptr);
+        for (const char* file : SpeechFiles)
+            WriteBytes(folder + SpeechFolder + file, std::string("payload ") + file);
+        SetSpeechServer(HKEY_CURRENT_USER, folder + SpeechServerFile);
+        SetSpeechServer(HKEY_CLASSES_ROOT, folder + SpeechServerFile);
         MakeLink(WindowsFolder() + "\\" + UninstallerFile, menu + "\\UnInstall Orv.lnk");
         MakeLink(folder + ConfigFile, menu + "\\Orv Configuration.lnk");
         MakeLink(folder + EngineFile, menu + "\\Orvanta.lnk");
@@ -46,6 +56,7 @@ protected:
 
     void TearDown() override
     {
+        ForgetSpeechServer();
         RemoveTree(menu);
         RemoveTree("C:\\orvtest");
         ClearSystemRegistry();
@@ -97,6 +108,9 @@ TEST_F(Uninstall, AnswerNoChangesNothing)
     EXPECT_TRUE(ReadValue(CommandsKeyPath, CountValue).found);
     EXPECT_TRUE(KeyExists(UninstallKeyPath));
     EXPECT_TRUE(ReadValue(RunKeyPath, RunValue).found);
+    EXPECT_EQ(SpeechServer(HKEY_CURRENT_USER), folder + SpeechServerFile);
+    for (const char* file : SpeechFiles)
+        EXPECT_TRUE(FileExists(folder + SpeechFolder + file)) << file;
 }
 
 TEST_F(Uninstall, AnswerYesRemovesEverythingTheSystemMade)
@@ -109,8 +123,11 @@ TEST_F(Uninstall, AnswerYesRemovesEverythingTheSystemMade)
     EXPECT_FALSE(FolderExists(menu));
     for (const char* file : InstalledFiles)
         EXPECT_FALSE(FileExists(folder + file)) << file;
+    EXPECT_FALSE(FolderExists(folder + SpeechFolder));
     EXPECT_FALSE(FolderExists(folder));
     ExpectRegistryGone();
+    EXPECT_EQ(SpeechServer(HKEY_CURRENT_USER), "");
+    EXPECT_EQ(SpeechServer(HKEY_CLASSES_ROOT), "");
     EXPECT_TRUE(FileExists(BinDir() + UninstallerFile));
 }
 
