@@ -4,6 +4,9 @@ enable_testing()
 find_package(GTest REQUIRED)
 find_package(benchmark QUIET)
 
+# Known before speech/native.cmake, which adds the Wine tests' recordings.
+option(ORV_WINDOWS "Build the Windows programs with MinGW and test them under Wine" ON)
+
 set(SANITIZE -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 
 add_library(orvcore_san STATIC ${CORE_SOURCES})
@@ -28,7 +31,6 @@ if(benchmark_FOUND)
     add_subdirectory(bench)
 endif()
 
-option(ORV_WINDOWS "Build the Windows programs with MinGW and test them under Wine" ON)
 if(ORV_WINDOWS)
     # One sub-build per Windows architecture: win32 (i686, PE32) and win64 (x86_64, PE32+).
     include(ExternalProject)
