@@ -17,30 +17,12 @@
 
 using Events = std::vector<std::string>;
 
-class ListeningSink final : public IVoiceCmdNotifyW {
+class ListeningSink final : public TestSink {
 public:
     Events events;
     std::wstring recognized;
     DWORD confidence = 0;
-    LONG refs = 0;
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
-    {
-        *out = nullptr;
-        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IVoiceCmdNotifyW))
-            return E_NOINTERFACE;
-        *out = this;
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        if (--refs)
-            return refs;
-        delete this;
-        return 0;
-    }
     HRESULT STDMETHODCALLTYPE CommandRecognize(DWORD identifier, const wchar_t* phrase,
                                                DWORD confidence_, const VoiceMenuName*) override
     {
@@ -52,13 +34,8 @@ public:
     {
         return Note("other");
     }
-    HRESULT STDMETHODCALLTYPE CommandStart() override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE MenuActivate(const VoiceMenuName*, BOOL) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE UtteranceBegin() override { return Note("begin"); }
     HRESULT STDMETHODCALLTYPE UtteranceEnd() override { return Note("end"); }
-    HRESULT STDMETHODCALLTYPE VUMeter(WORD) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE AttribChanged(DWORD) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE Interference(DWORD) override { return S_OK; }
 
 private:
     HRESULT Note(const std::string& event)

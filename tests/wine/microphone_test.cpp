@@ -19,51 +19,34 @@
 
 namespace {
 
-class MicrophoneSink final : public IVoiceCmdNotifyW {
+class MicrophoneSink final : public TestSink {
 public:
     std::vector<DWORD> recognized;
     int utterances = 0;
     int levels = 0;
     WORD loudest = 0;
-    LONG refs = 1;
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
-    {
-        *out = nullptr;
-        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IVoiceCmdNotifyW))
-            return E_NOINTERFACE;
-        *out = this;
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
-    ULONG STDMETHODCALLTYPE Release() override { return --refs; }  // lives on the stack
+    MicrophoneSink() { refs = 1; }
     HRESULT STDMETHODCALLTYPE CommandRecognize(DWORD identifier, const wchar_t*, DWORD,
                                                const VoiceMenuName*) override
     {
         recognized.push_back(identifier);
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE CommandOther(const VoiceMenuName*, const wchar_t*) override
-    {
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE CommandStart() override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE MenuActivate(const VoiceMenuName*, BOOL) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE UtteranceBegin() override
     {
         utterances++;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE UtteranceEnd() override { return S_OK; }
     HRESULT STDMETHODCALLTYPE VUMeter(WORD level) override
     {
         levels++;
         loudest = std::max(loudest, level);
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE AttribChanged(DWORD) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE Interference(DWORD) override { return S_OK; }
+
+protected:
+    void Released() override {}  // lives on the stack
 };
 
 HRESULT AddCommand(IVoiceCmdMenuW* menu, DWORD identifier, const wchar_t* phrase)

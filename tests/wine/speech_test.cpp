@@ -17,31 +17,11 @@ using Events = std::vector<std::string>;
 
 // A notification object that writes down what it is told. Its count starts
 // at 0, like the engine's: the service's reference is the only one.
-class RecordingSink final : public IVoiceCmdNotifyW {
+class RecordingSink final : public TestSink {
 public:
     Events events;
-    LONG refs = 0;
     bool* freed = nullptr;
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
-    {
-        *out = nullptr;
-        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IVoiceCmdNotifyW))
-            return E_NOINTERFACE;
-        *out = this;
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        if (--refs)
-            return refs;
-        if (freed)
-            *freed = true;
-        delete this;
-        return 0;
-    }
     HRESULT STDMETHODCALLTYPE CommandRecognize(DWORD identifier, const wchar_t*, DWORD,
                                                const VoiceMenuName*) override
     {
@@ -64,6 +44,14 @@ public:
         return Note("attrib " + std::to_string(attribute));
     }
     HRESULT STDMETHODCALLTYPE Interference(DWORD) override { return Note("interference"); }
+
+protected:
+    void Released() override
+    {
+        if (freed)
+            *freed = true;
+        delete this;
+    }
 
 private:
     HRESULT Note(const std::string& event)
@@ -217,18 +205,11 @@ TEST_F(SpeechTest, EveryCommandWithThePhraseInAnActiveMenuFires)
 
 // A sink that switches listening off when it hears a command, from inside
 // the notification, as a client may.
-class DeactivatingSink final : public IVoiceCmdNotifyW {
+class DeactivatingSink final : public TestSink {
 public:
     IVoiceCmdMenuW* menu = nullptr;
     int heard = 0;
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
-    {
-        *out = this;
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
     HRESULT STDMETHODCALLTYPE CommandRecognize(DWORD, const wchar_t*, DWORD,
                                                const VoiceMenuName*) override
     {
@@ -236,14 +217,9 @@ public:
         menu->Deactivate();
         return 0;
     }
-    HRESULT STDMETHODCALLTYPE CommandOther(const VoiceMenuName*, const wchar_t*) override { return 0; }
-    HRESULT STDMETHODCALLTYPE CommandStart() override { return 0; }
-    HRESULT STDMETHODCALLTYPE MenuActivate(const VoiceMenuName*, BOOL) override { return 0; }
-    HRESULT STDMETHODCALLTYPE UtteranceBegin() override { return 0; }
-    HRESULT STDMETHODCALLTYPE UtteranceEnd() override { return 0; }
-    HRESULT STDMETHODCALLTYPE VUMeter(WORD) override { return 0; }
-    HRESULT STDMETHODCALLTYPE AttribChanged(DWORD) override { return 0; }
-    HRESULT STDMETHODCALLTYPE Interference(DWORD) override { return 0; }
+
+protected:
+    void Released() override {}  // lives on the stack
 };
 
 TEST_F(SpeechTest, SinkMayCallBackWhileItIsTold)

@@ -20,3 +20,45 @@ int Say(const std::wstring& phrase, int confidence = 100, std::string* output = 
 std::wstring RecordingPath(const char* name);
 // say --wav on that recording.
 int SayRecording(const char* name, std::string* output = nullptr);
+
+#include "speech/voicecmd.h"
+
+// A notification sink for tests: it answers its interface and ignores every
+// notification a test does not override. Made with new it deletes itself at
+// the last Release; one that lives elsewhere overrides Released.
+class TestSink : public IVoiceCmdNotifyW {
+public:
+    LONG refs = 0;
+    virtual ~TestSink() = default;
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
+    {
+        *out = nullptr;
+        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IVoiceCmdNotifyW))
+            return E_NOINTERFACE;
+        *out = this;
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        if (--refs)
+            return refs;
+        Released();
+        return 0;
+    }
+    HRESULT STDMETHODCALLTYPE CommandRecognize(DWORD, const wchar_t*, DWORD,
+                                               const VoiceMenuName*) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE CommandOther(const VoiceMenuName*, const wchar_t*) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE CommandStart() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE MenuActivate(const VoiceMenuName*, BOOL) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE UtteranceBegin() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE UtteranceEnd() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE VUMeter(WORD) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE AttribChanged(DWORD) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Interference(DWORD) override { return S_OK; }
+
+protected:
+    virtual void Released() { delete this; }
+};
