@@ -196,6 +196,32 @@ class ConfigTest : public ::testing::Test {
 protected:
     void SetUp() override { ClearSystemRegistry(); }
     void TearDown() override { ClearSystemRegistry(); }
+
+    // Save & Close refused: the error box, owned by the window, is answered
+    // and its text returned; the window stays open.
+    static std::string RefusedSave(Config& config)
+    {
+        config.PostClick(IDC_SAVECLOSE);
+        HWND box = WaitForDialog(Title, 10000);
+        if (!box) {
+            ADD_FAILURE() << "no error box";
+            return "";
+        }
+        std::string text = MessageBoxText(box);
+        EXPECT_EQ(GetWindow(box, GW_OWNER), config.window);
+        PressButton(box, IDOK);
+        EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box); }, 5000));
+        EXPECT_TRUE(IsWindow(config.window));
+        return text;
+    }
+
+    static void ExpectStoreAsBefore(const std::map<std::string, RawValue>& before)
+    {
+        auto after = KeyValues(CommandsKeyPath);
+        ASSERT_EQ(Names(after), Names(before));
+        for (const auto& v : before)
+            EXPECT_EQ(after[v.first].bytes, v.second.bytes) << v.first;
+    }
 };
 
 // Three commands, the second disabled; their byte code as the compiler writes it.
@@ -528,22 +554,10 @@ TEST_F(ConfigTest, AScriptTheCompilerRefusesLeavesTheRegistryAsItWas)
     config.Fields("nap", "", "text fine\r\nsleep abc");
     config.Click(IDC_ADD);
 
-    config.PostClick(IDC_SAVECLOSE);
-    HWND box = WaitForDialog(Title, 10000);
-    ASSERT_TRUE(box);
-    std::string text = MessageBoxText(box);
     // The conversion's own text, closed with a full stop as the error box does.
-    EXPECT_EQ(text, "'abc' is not a valid integer value.");
-    EXPECT_EQ(GetWindow(box, GW_OWNER), config.window);
-    PressButton(box, IDOK);
-    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box); }, 5000));
-
-    EXPECT_TRUE(IsWindow(config.window));
+    EXPECT_EQ(RefusedSave(config), "'abc' is not a valid integer value.");
     EXPECT_EQ(config.List().Count(), 4);
-    auto after = KeyValues(CommandsKeyPath);
-    ASSERT_EQ(Names(after), Names(before));
-    for (const auto& v : before)
-        EXPECT_EQ(after[v.first].bytes, v.second.bytes) << v.first;
+    ExpectStoreAsBefore(before);
     EXPECT_EQ(ReadValue(OptionsKeyPath, AutoLoadValue).bytes,
               optionsBefore[AutoLoadValue].bytes);
     EXPECT_FALSE(ReadValue(RunKeyPath, RunValue).found);
@@ -568,18 +582,9 @@ TEST_F(ConfigTest, AKeyCharacterTheLayoutCannotTypeIsRefused)
     config.Fields("accent", "", "text caf\xE9\r\nkey ctrl \xE9");
     config.Click(IDC_ADD);
 
-    config.PostClick(IDC_SAVECLOSE);
-    HWND box = WaitForDialog(Title, 10000);
-    ASSERT_TRUE(box);
-    EXPECT_EQ(MessageBoxText(box), "Can't save the voice command \"accent\":\nLine 2 \"key ctrl "
+    EXPECT_EQ(RefusedSave(config), "Can't save the voice command \"accent\":\nLine 2 \"key ctrl "
                                    "\xE9\": this keyboard layout has no key for \"\xE9\".");
-    PressButton(box, IDOK);
-    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box); }, 5000));
-    EXPECT_TRUE(IsWindow(config.window));
-    auto after = KeyValues(CommandsKeyPath);
-    ASSERT_EQ(Names(after), Names(before));
-    for (const auto& v : before)
-        EXPECT_EQ(after[v.first].bytes, v.second.bytes) << v.first;
+    ExpectStoreAsBefore(before);
 
     // The key named instead, and the character left to "text", save.
     config.Fields("accent", "", "text caf\xE9\r\nkey ctrl e");
@@ -906,21 +911,11 @@ TEST_F(ConfigTest, AFailedSaveIsShownAndLosesNothing)
     ASSERT_TRUE(config.window);
     config.Fields("new one", "", "text new");
     config.Click(IDC_ADD);
-    config.PostClick(IDC_SAVECLOSE);
-    HWND box = WaitForDialog(Title, 10000);
-    ASSERT_TRUE(box);
-    std::string text = MessageBoxText(box);
+    std::string text = RefusedSave(config);
     EXPECT_NE(text.find(std::string("Can't delete the registry key HKEY_CURRENT_USER\\") +
                         NewCommandsKeyPath), std::string::npos) << text;
-    EXPECT_EQ(GetWindow(box, GW_OWNER), config.window);
-    PressButton(box, IDOK);
-    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box); }, 5000));
-    EXPECT_TRUE(IsWindow(config.window));
     EXPECT_EQ(config.List().Count(), 4);
-    auto after = KeyValues(CommandsKeyPath);
-    ASSERT_EQ(Names(after), Names(before));
-    for (const auto& v : before)
-        EXPECT_EQ(after[v.first].bytes, v.second.bytes) << v.first;
+    ExpectStoreAsBefore(before);
 
     DeleteTree(NewCommandsKeyPath);
     config.SaveAndExit();
