@@ -1,4 +1,4 @@
-// Resource numbers of the speech stand-in.
+// Resource numbers of the speech service.
 #pragma once
 
 #define IDD_GENERAL 100

@@ -115,7 +115,7 @@ static LONG WriteServer(HKEY root, const wchar_t* classKey, const std::wstring& 
                                  nullptr);
     if (error != ERROR_SUCCESS)
         return error;
-    error = SetString(key, nullptr, L"Voice command service (Orvanta stand-in)");
+    error = SetString(key, nullptr, L"Orvanta voice command service");
     RegCloseKey(key);
     std::wstring name = std::wstring(classKey) + ServerSubkey;
     if (error == ERROR_SUCCESS)

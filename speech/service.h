@@ -1,4 +1,4 @@
-// The stand-in's voice-command object and its menus. Utterances arrive on a
+// The service's voice-command object and its menus. Utterances arrive on a
 // message-only window owned by the thread that created the object.
 #pragma once
 #include <mutex>

@@ -1,4 +1,4 @@
-// How the say tool hands an utterance to the stand-in's listener windows.
+// How the say tool hands an utterance to the service's listener windows.
 #pragma once
 #include <windows.h>
 

@@ -1,5 +1,5 @@
 // The voice-command service as the engine sees it: its class, its interfaces
-// and the records that cross them. Shared by the engine and the stand-in DLL.
+// and the records that cross them. Shared by the engine and the speech service DLL.
 #pragma once
 #include <windows.h>
 #include <objbase.h>

@@ -1,4 +1,4 @@
-// The engine with the speech stand-in: spoken phrases run their commands,
+// The engine with the speech service: spoken phrases run their commands,
 // recognition switches off and on, and the scripts reach back to the engine.
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -1,6 +1,7 @@
 // A scripted first run of the system, for a machine without a display: define
 // a command in the configuration window, save, start the engine, speak the
-// phrase with the say tool and show that notepad received the typed text.
+// phrase (a recording espeak-ng made) to it with the say tool and show that
+// notepad received the typed text.
 #include "common/layout.h"
 #include "journey.h"
 #include "speech.h"
@@ -43,7 +44,7 @@ int main()
     RegSetValueExA(options, InstallPathValue, 0, REG_SZ, (const BYTE*)bin.c_str(), DWORD(bin.size() + 1));
     RegCloseKey(options);
 
-    if (!Step(RegisterSpeech(), "the speech service stand-in is registered"))
+    if (!Step(RegisterSpeech(), "the speech service is registered"))
         return 1;
     if (!Step(DefineCommandAndSave(bin, Phrase, "Types a greeting", std::string("text ") + Expected,
                                    [] { Pause("configuration"); }),
@@ -56,9 +57,9 @@ int main()
     if (!Step(notepad.Open(), "notepad has the focus"))
         return 1;
     std::string said;
-    int heard = Say(L"write greeting", 100, &said);
+    int heard = SayRecording("write-greeting.wav", &said);
     said.erase(said.find_last_not_of("\r\n ") + 1);
-    Step(heard == 0, "say \"write greeting\" -> " + said);
+    Step(heard == 0, "say --wav write-greeting.wav (spoken by espeak-ng) -> " + said);
     std::string text = notepad.WaitForText(Expected, 10000);
     bool typed = Step(text == Expected, "notepad received: \"" + text + "\"");
     Pause("notepad");
