@@ -3,12 +3,19 @@
 // one line per utterance: file, heard phrase index (-1: none), confidence,
 // score per frame, decode milliseconds, audio seconds, words. Phrases come one
 // a line. Also prints the model load time and the peak memory.
+// listen --realtime MODEL PHRASES WAV...: each recording, with silence around
+// it, fed as the microphone hands it on (capture buffers at real-time pace)
+// through the endpointer to the recognizer; one line per utterance: file,
+// heard phrase index, confidence, milliseconds from the end of speech in the
+// recording to the result, decode milliseconds.
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifdef _WIN32
@@ -88,17 +95,77 @@ static int Idle(int seconds)
 }
 #endif
 
+using Clock = std::chrono::steady_clock;
+
+static double Milliseconds(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// Where speech ends in a recording, in samples: the end of its last 10 ms
+// frame above about -50 dBFS, the level the endpointer takes for speech at least.
+static size_t SpeechEnd(const std::vector<int16_t>& samples)
+{
+    size_t end = 0;
+    const size_t frame = Endpointer::FrameSamples;
+    for (size_t at = 0; at + frame <= samples.size(); at += frame) {
+        double sum = 0;
+        for (size_t i = at; i < at + frame; i++)
+            sum += double(samples[i]) * samples[i];
+        if (10 * std::log10(sum / frame + 1) > 40)
+            end = at + frame;
+    }
+    return end;
+}
+
+static void RealTime(Recognizer& recognizer, const char* file, std::vector<int16_t> samples)
+{
+    const size_t lead = RecognizerRate * 3 / 10, trail = RecognizerRate / 2;
+    size_t speechEnd = lead + SpeechEnd(samples);
+    samples.insert(samples.begin(), lead, 0);
+    samples.insert(samples.end(), trail, 0);
+    Endpointer endpointer;
+    std::vector<std::vector<int16_t>> utterances;
+    bool heardAny = false;
+    auto start = Clock::now();
+    for (size_t at = 0; at < samples.size(); at += CaptureBufferSamples) {
+        size_t n = std::min<size_t>(CaptureBufferSamples, samples.size() - at);
+        // A buffer is handed on once the last of its samples was spoken.
+        std::this_thread::sleep_until(
+            start + std::chrono::microseconds((at + n) * 1000000 / RecognizerRate));
+        endpointer.Feed(samples.data() + at, n, utterances);
+        for (const auto& utterance : utterances) {
+            auto t0 = Clock::now();
+            Recognition r = recognizer.Recognize(utterance.data(), utterance.size());
+            auto t1 = Clock::now();
+            auto spoken = start + std::chrono::microseconds(speechEnd * 1000000 / RecognizerRate);
+            int phrase = r.entry < 0 ? -1 : int(recognizer.CurrentGrammar().entries[r.entry].phrases[0]);
+            printf("%s %d %d %.1f %.1f\n", file, phrase, r.confidence, Milliseconds(t1 - spoken),
+                   Milliseconds(t1 - t0));
+            fflush(stdout);
+            heardAny = true;
+        }
+        utterances.clear();
+    }
+    if (!heardAny)
+        printf("%s -1 0 nan 0 (silence)\n", file);
+}
+
 int main(int argc, char** argv)
 {
 #ifdef _WIN32
     if (argc == 3 && strcmp(argv[1], "--idle") == 0)
         return Idle(atoi(argv[2]));
 #endif
+    bool realTime = argc > 1 && strcmp(argv[1], "--realtime") == 0;
+    if (realTime) {
+        argv++;
+        argc--;
+    }
     if (argc < 3) {
-        fputs("usage: orv_listen MODEL PHRASES [WAV...]\n", stderr);
+        fputs("usage: orv_listen [--realtime] MODEL PHRASES [WAV...]\n", stderr);
         return 2;
     }
-    using Clock = std::chrono::steady_clock;
     Recognizer recognizer;
     std::string error;
     auto start = Clock::now();
@@ -112,13 +179,17 @@ int main(int argc, char** argv)
         if (!line.empty())
             phrases.emplace_back(line.begin(), line.end());
     recognizer.SetPhrases(phrases);
-    double loadMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    double loadMs = Milliseconds(Clock::now() - start);
     printf("load %.1f ms\n", loadMs);
     for (int i = 3; i < argc; i++) {
         std::vector<uint8_t> bytes;
         std::vector<int16_t> samples;
         if (!ReadFileBytes(argv[i], bytes) || !ReadWave(bytes.data(), bytes.size(), samples, error)) {
             printf("%s error\n", argv[i]);
+            continue;
+        }
+        if (realTime) {
+            RealTime(recognizer, argv[i], std::move(samples));
             continue;
         }
         Endpointer endpointer;
@@ -128,7 +199,7 @@ int main(int argc, char** argv)
         for (const auto& utterance : utterances) {
             auto t0 = Clock::now();
             Recognition r = recognizer.Recognize(utterance.data(), utterance.size());
-            double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            double ms = Milliseconds(Clock::now() - t0);
             int phrase = r.entry < 0 ? -1 : int(recognizer.CurrentGrammar().entries[r.entry].phrases[0]);
             printf("%s %d %d %.3f %.1f %.2f %s\n", argv[i], phrase, r.confidence, r.perFrame, ms,
                    utterance.size() / double(RecognizerRate), r.words.c_str());

@@ -8,6 +8,9 @@
 static const double MarginDb = 12;
 static const double MinSpeechDb = 40;  // about -50 dBFS
 static const double EndHysteresisDb = 3;
+// Pre-roll frames this close to the background are silence: the grammar has
+// no word for it, so an utterance starts at the first frame above it.
+static const double SoftSoundDb = 6;
 
 static double FrameDb(const int16_t* frame)
 {
@@ -37,6 +40,7 @@ void Endpointer::Finish(std::vector<std::vector<int16_t>>& done)
     }
     pending_.clear();
     audio_.clear();
+    preRollDb_.clear();
     loud_ = 0;
 }
 
@@ -66,10 +70,20 @@ void Endpointer::Frame(const int16_t* frame, std::vector<std::vector<int16_t>>& 
             floor_ = db;
         else
             floor_ += std::min(0.5, (db - floor_) * 0.1);
+        preRollDb_.push_back(db);
         size_t keep = size_t(PreRollFrames + loud_) * FrameSamples;
         if (audio_.size() > keep)
             audio_.erase(audio_.begin(), audio_.end() - keep);
+        if (preRollDb_.size() > audio_.size() / FrameSamples)
+            preRollDb_.erase(preRollDb_.begin(),
+                             preRollDb_.end() - audio_.size() / FrameSamples);
         if (loud_ >= StartFrames) {
+            size_t first = 0;
+            while (first < preRollDb_.size() && preRollDb_[first] < floor_ + SoftSoundDb)
+                first++;
+            first -= std::min<size_t>(first, 2);
+            audio_.erase(audio_.begin(), audio_.begin() + first * FrameSamples);
+            preRollDb_.clear();
             speech_ = true;
             quietest_ = db;
             frames_ = loud_;

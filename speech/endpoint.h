@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <vector>
 
+// The microphone hands audio on in buffers of this many samples (50 ms): the
+// end of speech is seen up to one buffer late.
+constexpr int CaptureBufferSamples = 800;
+
 class Endpointer {
 public:
     static constexpr int FrameSamples = 160;  // 10 ms
@@ -30,6 +34,7 @@ private:
 
     std::vector<int16_t> pending_;  // part of a frame
     std::vector<int16_t> audio_;    // pre-roll, or the utterance so far
+    std::vector<double> preRollDb_; // level of each frame of the pre-roll
     double floor_ = 30;             // background level, dB
     bool speech_ = false;
     int loud_ = 0;    // loud frames in a row

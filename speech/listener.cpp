@@ -16,7 +16,6 @@ struct Listener::Job {
 };
 
 static const int CaptureBuffers = 8;
-static const int BufferSamples = 800;       // 50 ms: how late the end of speech is seen at most
 static const DWORD LevelInterval = 100;     // ms between VU meter reports
 static const DWORD RetryInterval = 5000;    // ms before trying a missing microphone again
 
@@ -239,10 +238,10 @@ struct Capture {
             return false;
         }
         for (int i = 0; i < CaptureBuffers; i++) {
-            buffers[i].assign(BufferSamples, 0);
+            buffers[i].assign(CaptureBufferSamples, 0);
             headers[i] = WAVEHDR{};
             headers[i].lpData = reinterpret_cast<LPSTR>(buffers[i].data());
-            headers[i].dwBufferLength = BufferSamples * 2;
+            headers[i].dwBufferLength = CaptureBufferSamples * 2;
             waveInPrepareHeader(device, &headers[i], sizeof(WAVEHDR));
             waveInAddBuffer(device, &headers[i], sizeof(WAVEHDR));
         }

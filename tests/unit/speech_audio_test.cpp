@@ -244,4 +244,19 @@ TEST(EndPointer, SpeechRightAtTheStartIsHeard)
     EXPECT_EQ(found.size(), 1u);
 }
 
+// The grammar has no word for silence: an utterance from the microphone must
+// not start with the quiet before it, whatever the background.
+TEST(EndPointer, TheQuietBeforeSpeechIsLeftOut)
+{
+    const std::vector<int16_t> backgrounds[] = {std::vector<int16_t>(16000), Noise(1, 30),
+                                                Noise(1, 100)};
+    for (const auto& quiet : backgrounds) {
+        auto found = Utterances(Join({quiet, Word(0.5), quiet}));
+        ASSERT_EQ(found.size(), 1u);
+        // The word, a frame or two before it and the pause kept after it.
+        EXPECT_GE(found[0].size(), size_t(16000 * 0.45));
+        EXPECT_LE(found[0].size(), size_t(16000 * 0.65));
+    }
+}
+
 }  // namespace
