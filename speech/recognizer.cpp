@@ -22,7 +22,7 @@ static const char* const Phones[] = {
 // Where (phrase - loop) per frame maps to the threshold 50, and how many
 // confidence points one unit of it is worth.
 static const double ScoreAtFifty = -10.0;
-static const double LoopBeam = 1e-20;
+static const double LoopBeam = 1e-15;
 static const double PointsPerUnit = 5.0;
 
 int ScoreConfidence(double perFrame)
@@ -102,8 +102,11 @@ bool Recognizer::Load(const std::string& folder, std::string& error)
         loop += (phone == Phones[0] ? " " : " | ") + word;
     }
     loop += " )+;\n";
-    // The loop only has to score what the phrases are measured against: a
-    // narrower beam than the phrases' costs it little and halves its time.
+    // The loop only has to score what the phrases are measured against, and
+    // takes most of an utterance's time (every phone is alive in every frame):
+    // a narrower beam than the phrases' costs it little. Measured: 1e-15
+    // against 1e-20 takes a seventh off the time and tells other sentences
+    // from the phrases as well.
     cmd_ln_t* config = ps_get_config(decoder_);
     const char* const beams[] = {"-beam", "-pbeam", "-wbeam"};
     double saved[3];
@@ -209,17 +212,21 @@ Recognition Recognizer::Recognize(const int16_t* samples, size_t count)
     if (!Decode(PhraseSearch, samples, count, phraseScore, result.words))
         return result;
     result.frames = ps_get_n_frames(decoder_);
-    if (!Decode(LoopSearch, samples, count, loopScore, loopWords) || result.frames <= 0)
-        return result;
-    // Only a whole phrase counts; a path cut short is no match.
-    for (size_t i = 0; i < grammar_.entries.size() && result.entry < 0; i++) {
+    // Only a whole phrase counts; a path cut short is no match, and needs no
+    // second pass to tell.
+    int entry = -1;
+    for (size_t i = 0; i < grammar_.entries.size() && entry < 0; i++) {
         std::string joined;
         for (const std::string& word : grammar_.entries[i].words)
             joined += (joined.empty() ? "" : " ") + word;
         if (joined == result.words)
-            result.entry = int(i);
+            entry = int(i);
     }
+    if (entry < 0 || result.frames <= 0 ||
+        !Decode(LoopSearch, samples, count, loopScore, loopWords))
+        return result;
+    result.entry = entry;
     result.perFrame = double(phraseScore - loopScore) / result.frames;
-    result.confidence = result.entry < 0 ? 0 : ScoreConfidence(result.perFrame);
+    result.confidence = ScoreConfidence(result.perFrame);
     return result;
 }
