@@ -22,7 +22,7 @@ static const char* const Phones[] = {
 // Where (phrase - loop) per frame maps to the threshold 50, and how many
 // confidence points one unit of it is worth.
 static const double ScoreAtFifty = -10.0;
-static const double LoopBeam = 1e-15;
+static const double LoopBeam = 1e-17;
 static const double PointsPerUnit = 5.0;
 
 int ScoreConfidence(double perFrame)
@@ -104,9 +104,9 @@ bool Recognizer::Load(const std::string& folder, std::string& error)
     loop += " )+;\n";
     // The loop only has to score what the phrases are measured against, and
     // takes most of an utterance's time (every phone is alive in every frame):
-    // a narrower beam than the phrases' costs it little. Measured: 1e-15
-    // against 1e-20 takes a seventh off the time and tells other sentences
-    // from the phrases as well.
+    // a narrower beam than the phrases' costs it little. Measured against
+    // 1e-20: 1e-17 takes a tenth off the time and tells other sentences from
+    // the phrases as well; narrower starts to miss phrases.
     cmd_ln_t* config = ps_get_config(decoder_);
     const char* const beams[] = {"-beam", "-pbeam", "-wbeam"};
     double saved[3];

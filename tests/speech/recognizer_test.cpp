@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -25,6 +26,20 @@ std::vector<int16_t> Speak(const std::string& text, const std::string& voice = "
     EXPECT_TRUE(ReadWave(bytes.data(), bytes.size(), samples, error)) << error;
     std::remove(path.c_str());
     return samples;
+}
+
+// The utterance as a microphone in a quiet room gives it: a faint hiss
+// throughout, and some of it alone before and after.
+std::vector<int16_t> WithQuiet(const std::vector<int16_t>& speech)
+{
+    std::mt19937 random(7);
+    std::normal_distribution<double> hiss(0, 20);
+    const size_t before = RecognizerRate * 6 / 10, after = RecognizerRate * 8 / 10;
+    std::vector<int16_t> audio(before + speech.size() + after, 0);
+    std::copy(speech.begin(), speech.end(), audio.begin() + long(before));
+    for (int16_t& x : audio)
+        x = int16_t(std::clamp(x + hiss(random), -32768.0, 32767.0));
+    return audio;
 }
 
 class RecognizerTest : public testing::Test {
@@ -82,7 +97,9 @@ TEST_F(RecognizerTest, HearsThePhrasesInTwoVoices)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.said + std::string(" / ") + c.voice);
-        EXPECT_EQ(Hear(Speak(c.said, c.voice)), c.heard);
+        std::vector<int16_t> speech = Speak(c.said, c.voice);
+        EXPECT_EQ(Hear(speech), c.heard);
+        EXPECT_EQ(Hear(WithQuiet(speech)), c.heard);
     }
 }
 
