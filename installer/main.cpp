@@ -11,7 +11,6 @@
 
 TMainForm MainForm;
 
-static const char* const PayloadType = "FILES";
 static const char* const BrowseTitle = "Select folder where you want to install Orvanta.";
 
 void TMainForm::CreateControls()
@@ -125,8 +124,7 @@ static const char* const NotAFullPath =
     throw std::runtime_error(what + ":\n" + SystemErrorText(error) + ".");
 }
 
-// The folder is there afterwards; only its last level is ever made.
-static void MakeFolder(const std::string& folder)
+void MakeFolder(const std::string& folder)
 {
     if (!CreateDirectoryA(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
         Fail("Can't create the folder " + folder);

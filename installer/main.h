@@ -4,6 +4,12 @@
 
 #include "forms/forms.h"
 
+// The type of the payload resources.
+constexpr const char* PayloadType = "FILES";
+
+// The folder is there afterwards, or this throws; only its last level is ever made.
+void MakeFolder(const std::string& folder);
+
 class TMainForm : public TForm {
 public:
     HWND Path = nullptr;

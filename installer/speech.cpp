@@ -7,11 +7,9 @@
 
 #include "common/layout.h"
 #include "common/speechserver.h"
-#include "common/winerror.h"
 #include "installer/main.h"
 #include "speechfiles.h"
 
-static const char* const PayloadType = "FILES";
 // The service's files are the resources numbered from here, in SpeechFiles' order.
 constexpr int FirstSpeechPayload = 100;
 
@@ -19,12 +17,8 @@ constexpr int FirstSpeechPayload = 100;
 static void MakeFoldersFor(const std::string& folder, const std::string& relative)
 {
     for (size_t end = relative.find('\\'); end != std::string::npos;
-         end = relative.find('\\', end + 1)) {
-        std::string path = folder + relative.substr(0, end);
-        if (!CreateDirectoryA(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
-            throw std::runtime_error("Can't create the folder " + path + ":\n" +
-                                     SystemErrorText(GetLastError()) + ".");
-    }
+         end = relative.find('\\', end + 1))
+        MakeFolder(folder + relative.substr(0, end));
 }
 
 // A payload of the speech service: its size (4 bytes, little-endian), then
