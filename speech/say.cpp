@@ -43,6 +43,22 @@ static std::vector<HWND> Listeners()
     return windows;
 }
 
+// Hands a message to every listening service; the number of commands that fired in all.
+static DWORD Broadcast(const COPYDATASTRUCT& cds)
+{
+    DWORD fired = 0;
+    std::vector<HWND> listeners = Listeners();
+    if (listeners.empty())
+        fputs("say: no speech service is listening\n", stderr);
+    for (HWND window : listeners) {
+        DWORD_PTR answer = 0;
+        if (SendMessageTimeoutW(window, WM_COPYDATA, 0, LPARAM(&cds), SMTO_ABORTIFHUNG,
+                                ReplyTimeout, &answer))
+            fired += DWORD(answer);
+    }
+    return fired;
+}
+
 // Returns the number of commands that fired in all listeners.
 static DWORD Speak(const std::wstring& phrase, DWORD confidence)
 {
@@ -51,17 +67,7 @@ static DWORD Speak(const std::wstring& phrase, DWORD confidence)
     memcpy(message.data(), &header, sizeof(header));
     memcpy(message.data() + sizeof(header), phrase.data(), phrase.size() * sizeof(wchar_t));
     COPYDATASTRUCT cds{UtteranceTag, DWORD(message.size()), message.data()};
-    DWORD fired = 0;
-    std::vector<HWND> listeners = Listeners();
-    if (listeners.empty())
-        fputs("say: no speech service is listening\n", stderr);
-    for (HWND window : listeners) {
-        DWORD_PTR reply = 0;
-        if (SendMessageTimeoutW(window, WM_COPYDATA, 0, LPARAM(&cds), SMTO_ABORTIFHUNG,
-                                ReplyTimeout, &reply))
-            fired += DWORD(reply);
-    }
-    return fired;
+    return Broadcast(cds);
 }
 
 static std::wstring RegisteredPhrase;  // what the service answered a recording with
@@ -95,16 +101,7 @@ static DWORD Play(const std::vector<int16_t>& audio)
     memcpy(message.data(), &header, sizeof(header));
     memcpy(message.data() + sizeof(header), audio.data(), audio.size() * sizeof(int16_t));
     COPYDATASTRUCT cds{RecordingTag, DWORD(message.size()), message.data()};
-    DWORD fired = 0;
-    std::vector<HWND> listeners = Listeners();
-    if (listeners.empty())
-        fputs("say: no speech service is listening\n", stderr);
-    for (HWND window : listeners) {
-        DWORD_PTR answer = 0;
-        if (SendMessageTimeoutW(window, WM_COPYDATA, 0, LPARAM(&cds), SMTO_ABORTIFHUNG,
-                                ReplyTimeout, &answer))
-            fired += DWORD(answer);
-    }
+    DWORD fired = Broadcast(cds);
     DestroyWindow(reply);
     return fired;
 }
