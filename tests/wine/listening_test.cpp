@@ -45,12 +45,6 @@ private:
     }
 };
 
-static HRESULT AddCommand(IVoiceCmdMenuW* menu, DWORD identifier, const wchar_t* phrase)
-{
-    std::vector<BYTE> record = MakeVoiceCommandRecord(identifier, phrase);
-    return menu->Add(1, SDATA{record.data(), DWORD(record.size())}, nullptr);
-}
-
 // The engine's set-up: one menu of phrases, active, enabled and awake.
 class ListeningTest : public testing::Test {
 protected:

@@ -49,12 +49,6 @@ protected:
     void Released() override {}  // lives on the stack
 };
 
-HRESULT AddCommand(IVoiceCmdMenuW* menu, DWORD identifier, const wchar_t* phrase)
-{
-    std::vector<BYTE> record = MakeVoiceCommandRecord(identifier, phrase);
-    return menu->Add(1, SDATA{record.data(), DWORD(record.size())}, nullptr);
-}
-
 }  // namespace
 
 TEST(Microphone, SpeechIsCutOutAndDecodedOnlyWhileListening)

@@ -69,13 +69,6 @@ static VoiceMenuName MenuName(const wchar_t* application, const wchar_t* state)
     return name;
 }
 
-static HRESULT AddCommand(IVoiceCmdMenuW* menu, DWORD identifier, const wchar_t* phrase,
-                          DWORD* firstIndex = nullptr)
-{
-    std::vector<BYTE> record = MakeVoiceCommandRecord(identifier, phrase);
-    return menu->Add(1, SDATA{record.data(), DWORD(record.size())}, firstIndex);
-}
-
 static HRESULT CreateVoice(IVoiceCmdW** voice)
 {
     return CoCreateInstance(CLSID_VoiceCmd, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 // regsvr32 /s on the stand-in DLL in BinDir(); true when regsvr32 succeeded.
 bool RegisterSpeech();
@@ -22,6 +23,14 @@ std::wstring RecordingPath(const char* name);
 int SayRecording(const char* name, std::string* output = nullptr);
 
 #include "speech/voicecmd.h"
+
+// Adds one command to a menu as the engine does; firstIndex, if given, receives its index.
+inline HRESULT AddCommand(IVoiceCmdMenuW* menu, DWORD identifier, const wchar_t* phrase,
+                          DWORD* firstIndex = nullptr)
+{
+    std::vector<BYTE> record = MakeVoiceCommandRecord(identifier, phrase);
+    return menu->Add(1, SDATA{record.data(), DWORD(record.size())}, firstIndex);
+}
 
 // A notification sink for tests: it answers its interface and ignores every
 // notification a test does not override. Made with new it deletes itself at
