@@ -159,6 +159,13 @@ public:
             CloseHandle(thread);
         return 0;
     }
+    // The service cannot hear (no microphone, no model), or hears again.
+    HRESULT STDMETHODCALLTYPE Interference(DWORD kind) override
+    {
+        Globals.deaf = kind != VoiceInterferenceNone;
+        ShowRecognitionState();
+        return 0;
+    }
 };
 
 VoiceCommandHolder VoiceCommands;
@@ -232,8 +239,13 @@ void SetRecognitionActive(int active)
     ModifyMenuA(Globals.popupMenu, 0, MF_BYPOSITION | MF_STRING, IDM_TOGGLE,
                 active ? "Deactivate" : "Activate");
     SetMenuDefaultItem(Globals.popupMenu, 0, TRUE);  // replacing the item drops it
-    Globals.currentIcon = (HICON)LoadImageA(Globals.instance,
-                                            MAKEINTRESOURCEA(active ? IDI_ACTIVE : IDI_INACTIVE),
+    ShowRecognitionState();
+}
+
+void ShowRecognitionState()
+{
+    int icon = !Globals.recognitionActive ? IDI_INACTIVE : Globals.deaf ? IDI_DEAF : IDI_ACTIVE;
+    Globals.currentIcon = (HICON)LoadImageA(Globals.instance, MAKEINTRESOURCEA(icon),
                                             IMAGE_ICON, 16, 16, LR_SHARED);
     ShowCurrentIcon();
 }

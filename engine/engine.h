@@ -19,6 +19,7 @@ struct EngineGlobals {
     std::string configUtilityPath;
     UINT closeRequestMessage;        // the registered form of the close request
     int recognitionActive;
+    bool deaf;                       // the speech service cannot hear
     HMENU menuResource, popupMenu;
     HICON currentIcon;
     HWND indicator;
@@ -51,6 +52,8 @@ void LoadCommands();
 void ActivateVoiceMenu();
 void SetThreshold(DWORD threshold);
 void SetRecognitionActive(int active);
+// Shows in the icon whether recognition is on, and whether it can hear.
+void ShowRecognitionState();
 void ShowRecognitionParameters(HWND owner);
 void ShowTraining(HWND owner);
 void ReleaseSpeech();

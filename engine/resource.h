@@ -8,6 +8,7 @@
 #define IDB_NAME 110
 #define IDD_INDICATOR 114
 #define IDI_INACTIVE 115
+#define IDI_DEAF 116
 
 #define IDT_STARTUP 100
 

@@ -1,7 +1,11 @@
 // The service's two dialogs: its parameters and what it listens for, and a
-// training dialog that has nothing to train.
+// training dialog that has nothing to train. The parameters follow the
+// service while the dialog is open.
 #include "speech/resource.h"
 #include "speech/service.h"
+
+static const UINT_PTR RefreshTimer = 1;
+static const UINT RefreshInterval = 500;  // ms
 
 static void SetTitle(HWND dialog, LPARAM title)
 {
@@ -9,46 +13,88 @@ static void SetTitle(HWND dialog, LPARAM title)
         SetWindowTextW(dialog, reinterpret_cast<const wchar_t*>(title));
 }
 
+// Sets a control's text only when it changed, so nothing flickers.
+static void SetText(HWND dialog, int id, const std::wstring& text)
+{
+    wchar_t old[512] = L"";
+    GetDlgItemTextW(dialog, id, old, 512);
+    if (text != old)
+        SetDlgItemTextW(dialog, id, text.c_str());
+}
+
+// Fills a list box with lines, keeping it as it is when they are the same.
+static void SetLines(HWND dialog, int id, const std::vector<std::wstring>& lines)
+{
+    HWND list = GetDlgItem(dialog, id);
+    LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    bool same = count == LRESULT(lines.size());
+    for (size_t i = 0; same && i < lines.size(); i++) {
+        LRESULT length = SendMessageW(list, LB_GETTEXTLEN, i, 0);
+        std::wstring item(length > 0 ? size_t(length) : 0, L'\0');
+        if (length > 0)
+            SendMessageW(list, LB_GETTEXT, i, LPARAM(&item[0]));
+        same = item == lines[i];
+    }
+    if (same)
+        return;
+    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(list, LB_RESETCONTENT, 0, 0);
+    for (const std::wstring& line : lines)
+        SendMessageW(list, LB_ADDSTRING, 0, LPARAM(line.c_str()));
+    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list, nullptr, TRUE);
+}
+
+static void Refresh(HWND dialog, VoiceCmd* voice)
+{
+    ServiceView view = voice->View();
+    SetText(dialog, IDC_THRESHOLD, std::to_wstring(view.threshold));
+    SetText(dialog, IDC_ENABLED, view.enabled ? L"Yes" : L"No");
+    SetText(dialog, IDC_AWAKE, view.awake ? L"Yes" : L"No");
+    SetText(dialog, IDC_MICROPHONE, view.listening.microphone);
+    SetText(dialog, IDC_MODEL, view.listening.model.empty() ? L"Loaded" : view.listening.model);
+    std::wstring last = L"Nothing yet";
+    if (!view.history.empty())
+        last = view.history[0].phrase + L" (confidence " +
+               std::to_wstring(view.history[0].confidence) + L")";
+    SetText(dialog, IDC_LAST_HEARD, last);
+    std::vector<std::wstring> history;
+    for (const HistoryEntry& entry : view.history)
+        history.push_back(History::Line(entry));
+    SetLines(dialog, IDC_HISTORY, history);
+    SetLines(dialog, IDC_UNHEARD, view.listening.unheard);
+    std::vector<std::wstring> active;
+    for (const auto& phrase : view.phrases)
+        if (phrase.second)
+            active.push_back(phrase.first);
+    SetLines(dialog, IDC_PHRASES, active);
+}
+
 struct GeneralView {
     VoiceCmd* voice;
     const wchar_t* title;
 };
 
-// Fills the parameters dialog from the object's current state.
-static void GeneralInit(HWND dialog, const GeneralView& view)
-{
-    SetTitle(dialog, LPARAM(view.title));
-    DWORD threshold = 0, enabled = 0, awake = 0;
-    view.voice->ThresholdGet(&threshold);
-    view.voice->EnabledGet(&enabled);
-    view.voice->AwakeStateGet(&awake);
-    SetDlgItemInt(dialog, IDC_THRESHOLD, threshold, FALSE);
-    SetDlgItemTextW(dialog, IDC_ENABLED, enabled ? L"Yes" : L"No");
-    SetDlgItemTextW(dialog, IDC_AWAKE, awake ? L"Yes" : L"No");
-    ListenerStatus status = view.voice->ListeningStatus();
-    SetDlgItemTextW(dialog, IDC_MICROPHONE, status.microphone.c_str());
-    SetDlgItemTextW(dialog, IDC_MODEL, status.model.empty() ? L"Loaded" : status.model.c_str());
-    std::wstring last = L"Nothing yet";
-    if (status.heardAny)
-        last = status.lastPhrase + L" (confidence " + std::to_wstring(status.lastConfidence) + L")";
-    SetDlgItemTextW(dialog, IDC_LAST_HEARD, last.c_str());
-    for (const std::wstring& line : status.unheard)
-        SendDlgItemMessageW(dialog, IDC_UNHEARD, LB_ADDSTRING, 0, LPARAM(line.c_str()));
-    for (const HeardPhrase& heard : view.voice->Phrases())
-        if (heard.active)
-            SendDlgItemMessageW(dialog, IDC_PHRASES, LB_ADDSTRING, 0,
-                                LPARAM(heard.phrase.c_str()));
-}
-
 static INT_PTR CALLBACK GeneralProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
-    case WM_INITDIALOG:
-        GeneralInit(dialog, *reinterpret_cast<const GeneralView*>(lParam));
+    case WM_INITDIALOG: {
+        auto view = reinterpret_cast<const GeneralView*>(lParam);
+        SetWindowLongPtrW(dialog, DWLP_USER, LONG_PTR(view->voice));
+        SetTitle(dialog, LPARAM(view->title));
+        Refresh(dialog, view->voice);
+        SetTimer(dialog, RefreshTimer, RefreshInterval, nullptr);
+        return TRUE;
+    }
+    case WM_TIMER:
+        if (wParam == RefreshTimer)
+            Refresh(dialog, reinterpret_cast<VoiceCmd*>(GetWindowLongPtrW(dialog, DWLP_USER)));
         return TRUE;
     case WM_COMMAND:
-        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)
+        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+            KillTimer(dialog, RefreshTimer);
             EndDialog(dialog, LOWORD(wParam));
+        }
         return TRUE;
     }
     return FALSE;

@@ -1,23 +1,10 @@
 #include "speech/listener.h"
 
-#include <mmsystem.h>
+#include <new>
 
 #include "speech/endpoint.h"
+#include "speech/listenstate.h"
 #include "speech/recognizer.h"
-
-struct Listener::Job {
-    bool isPhrases = false;
-    std::vector<std::wstring> phrases;  // isPhrases: the new phrases
-    std::vector<int16_t> audio;         // else an utterance, or a recording to cut
-    bool recording = false;             // audio still needs endpointing
-    bool wait = false;                  // the caller waits for result
-    bool done = false;
-    std::vector<Heard> result;
-};
-
-static const int CaptureBuffers = 8;
-static const DWORD LevelInterval = 100;     // ms between VU meter reports
-static const DWORD RetryInterval = 5000;    // ms before trying a missing microphone again
 
 static std::wstring Widen(const std::string& text)
 {
@@ -44,279 +31,240 @@ static std::string NarrowPath(const std::wstring& path)
     return out;
 }
 
-Listener::Listener(HWND window, const std::wstring& folder) : window_(window)
+void ListenState::Post(UINT msg, WPARAM wParam)
 {
-    status_.model = L"Loading...";
-    status_.microphone = L"Closed (not listening)";
-    captureEvent_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    decoder_ = std::thread(&Listener::DecodeLoop, this, folder);
-    capture_ = std::thread(&Listener::CaptureLoop, this);
+    std::lock_guard<std::mutex> guard(lock);
+    if (window)
+        PostMessageW(window, msg, wParam, 0);
+}
+
+void ListenState::SetDevice(Device state, const wchar_t* text)
+{
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        device = state;
+        status.microphone = text;
+    }
+    Post(WMAPP_HEARING);
+}
+
+bool ListenState::Stopping()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return stop;
+}
+
+// A thread's start: what to run and a reference to the shared state.
+struct ThreadStart {
+    void (*run)(ListenState&, const std::wstring&);
+    std::shared_ptr<ListenState> state;
+    std::wstring folder;
+    HMODULE module;
+};
+
+static DWORD WINAPI ThreadMain(void* parameter)
+{
+    HMODULE module = static_cast<ThreadStart*>(parameter)->module;
+    {
+        std::unique_ptr<ThreadStart> start(static_cast<ThreadStart*>(parameter));
+        try {
+            start->run(*start->state, start->folder);
+        } catch (...) {
+            // Out of memory: this thread ends; the dialog shows what it last knew.
+        }
+    }
+    FreeLibraryAndExitThread(module, 0);
+}
+
+// Starts a thread that holds the DLL until it has ended; null if it cannot.
+static HANDLE StartThread(void (*run)(ListenState&, const std::wstring&),
+                          const std::shared_ptr<ListenState>& state, const std::wstring& folder)
+{
+    HMODULE module = nullptr;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                            reinterpret_cast<LPCWSTR>(&ThreadMain), &module))
+        return nullptr;
+    auto start = new (std::nothrow) ThreadStart{run, state, folder, module};
+    HANDLE thread = start ? CreateThread(nullptr, 0, ThreadMain, start, 0, nullptr) : nullptr;
+    if (!thread) {
+        delete start;
+        FreeLibrary(module);
+    }
+    return thread;
+}
+
+static void Decode(ListenState& state, const std::wstring& folder);
+
+static void Capture(ListenState& state, const std::wstring&)
+{
+    CaptureLoop(state);
+}
+
+Listener::Listener(HWND window, const std::wstring& folder)
+    : state_(std::make_shared<ListenState>())
+{
+    state_->window = window;
+    state_->status.model = L"Loading...";
+    state_->status.microphone = L"Closed (not listening)";
+    decoder_ = StartThread(Decode, state_, folder);
+    capture_ = StartThread(Capture, state_, folder);
+    if (!decoder_) {
+        state_->model = ListenState::Failed;
+        state_->status.model = L"The recognizer could not start";
+    }
 }
 
 Listener::~Listener()
 {
     {
-        std::lock_guard<std::mutex> guard(lock_);
-        stop_ = true;
+        std::lock_guard<std::mutex> guard(state_->lock);
+        state_->window = nullptr;
+        state_->stop = true;
     }
-    wake_.notify_all();
-    SetEvent(captureEvent_);
-    capture_.join();
-    decoder_.join();
-    CloseHandle(captureEvent_);
-}
-
-void Listener::Queue(std::shared_ptr<Job> job)
-{
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        // Only the newest phrases matter: a menu filled command by command
-        // rebuilds the grammar once.
-        if (job->isPhrases && !jobs_.empty() && jobs_.back()->isPhrases)
-            jobs_.back() = job;
-        else
-            jobs_.push_back(job);
-    }
-    wake_.notify_all();
+    state_->jobs.Stop();
+    SetEvent(state_->captureEvent);
+    // An idle listener's threads are gone at once; one busy loading the model
+    // or decoding finishes on its own and frees what it holds.
+    for (HANDLE thread : {decoder_, capture_})
+        if (thread) {
+            WaitForSingleObject(thread, 200);
+            CloseHandle(thread);
+        }
 }
 
 void Listener::SetPhrases(const std::vector<std::wstring>& phrases)
 {
-    auto job = std::make_shared<Job>();
-    job->isPhrases = true;
-    job->phrases = phrases;
-    Queue(job);
+    state_->jobs.SetPhrases(phrases);
 }
 
 void Listener::SetCapture(bool on)
 {
     {
-        std::lock_guard<std::mutex> guard(lock_);
-        if (captureWanted_ == on)
+        std::lock_guard<std::mutex> guard(state_->lock);
+        if (state_->captureWanted == on)
             return;
-        captureWanted_ = on;
+        state_->captureWanted = on;
     }
-    SetEvent(captureEvent_);
+    SetEvent(state_->captureEvent);
+    state_->Post(WMAPP_HEARING);
 }
 
-bool Listener::HearRecording(std::vector<int16_t> audio, std::vector<Heard>& heard)
+bool Listener::HearRecording(std::vector<int16_t> audio, uint32_t reply)
 {
-    auto job = std::make_shared<Job>();
-    job->audio = std::move(audio);
-    job->recording = true;
-    job->wait = true;
-    Queue(job);
-    std::unique_lock<std::mutex> guard(lock_);
-    wake_.wait(guard, [&] { return job->done || stop_; });
-    heard = std::move(job->result);
-    return job->done && status_.model.empty();
+    Job job;
+    job.kind = Job::Recording;
+    job.audio = std::move(audio);
+    job.reply = reply;
+    bool loading;
+    {
+        std::lock_guard<std::mutex> guard(state_->lock);
+        loading = state_->model == ListenState::Loading;
+        if (state_->model == ListenState::Failed) {
+            // Answered at once: nothing can be heard.
+            Result result;
+            result.reply = reply;
+            result.loaded = false;
+            state_->results.push_back(std::move(result));
+            if (state_->window)
+                PostMessageW(state_->window, WMAPP_HEARD, 0, 0);
+            return false;
+        }
+    }
+    state_->jobs.Push(std::move(job));
+    return loading;
+}
+
+std::vector<Result> Listener::TakeResults()
+{
+    std::lock_guard<std::mutex> guard(state_->lock);
+    std::vector<Result> results = std::move(state_->results);
+    state_->results.clear();
+    return results;
 }
 
 ListenerStatus Listener::Status()
 {
-    std::lock_guard<std::mutex> guard(lock_);
-    return status_;
+    std::lock_guard<std::mutex> guard(state_->lock);
+    ListenerStatus status = state_->status;
+    if (state_->model == ListenState::Failed)
+        status.interference = VoiceInterferenceNoModel;
+    else if (state_->captureWanted && state_->device == Device::Failed)
+        status.interference = VoiceInterferenceNoMicrophone;
+    return status;
 }
 
-void Listener::SetMicrophone(const wchar_t* state)
+// The lines of the dialog's list of phrases that cannot be heard.
+static std::vector<std::wstring> UnheardLines(const Grammar& grammar,
+                                              const std::vector<std::wstring>& phrases)
 {
-    std::lock_guard<std::mutex> guard(lock_);
-    status_.microphone = state;
+    std::vector<std::wstring> lines;
+    for (const UnheardPhrase& u : grammar.unheard) {
+        std::wstring line = phrases[u.phrase] + L": ";
+        for (size_t i = 0; i < u.unknown.size(); i++)
+            line += (i ? L", " : L"") + u.unknown[i];
+        if (u.unknown.empty())
+            line += L"(no words)";
+        lines.push_back(line);
+    }
+    return lines;
 }
 
-void Listener::DecodeLoop(std::wstring folder)
+static Heard Recognize(Recognizer& recognizer, const std::vector<std::wstring>& phrases,
+                       const std::vector<int16_t>& utterance)
+{
+    Recognition r = recognizer.Recognize(utterance.data(), utterance.size());
+    Heard heard;
+    if (r.entry >= 0)
+        for (size_t p : recognizer.CurrentGrammar().entries[size_t(r.entry)].phrases)
+            heard.phrases.push_back(phrases[p]);
+    heard.confidence = DWORD(r.confidence);
+    heard.words = Widen(r.words);
+    return heard;
+}
+
+static void Decode(ListenState& state, const std::wstring& folder)
 {
     Recognizer recognizer;
     std::string error;
     bool ok = recognizer.Load(NarrowPath(folder), error);
     {
-        std::lock_guard<std::mutex> guard(lock_);
-        status_.model = ok ? L"" : Widen(error);
+        std::lock_guard<std::mutex> guard(state.lock);
+        state.model = ok ? ListenState::Loaded : ListenState::Failed;
+        state.status.model = ok ? L"" : Widen(error);
     }
+    state.Post(WMAPP_HEARING);
     std::vector<std::wstring> phrases;
-    while (true) {
-        std::shared_ptr<Job> job;
-        {
-            std::unique_lock<std::mutex> guard(lock_);
-            wake_.wait(guard, [&] { return stop_ || !jobs_.empty(); });
-            if (stop_)
-                break;
-            job = jobs_.front();
-            jobs_.pop_front();
-        }
-        if (job->isPhrases) {
-            phrases = job->phrases;
+    Job job;
+    while (state.jobs.Pop(job)) {
+        if (job.kind == Job::Phrases) {
+            phrases = job.phrases;
             std::vector<std::wstring> unheard;
-            if (ok) {
-                const Grammar& grammar = recognizer.SetPhrases(phrases);
-                for (const UnheardPhrase& u : grammar.unheard) {
-                    std::wstring line = phrases[u.phrase] + L": ";
-                    for (size_t i = 0; i < u.unknown.size(); i++)
-                        line += (i ? L", " : L"") + u.unknown[i];
-                    if (u.unknown.empty())
-                        line += L"(no words)";
-                    unheard.push_back(line);
-                }
-            }
-            std::lock_guard<std::mutex> guard(lock_);
-            status_.unheard = unheard;
+            if (ok)
+                unheard = UnheardLines(recognizer.SetPhrases(phrases), phrases);
+            std::lock_guard<std::mutex> guard(state.lock);
+            state.status.unheard = unheard;
             continue;
         }
-        std::vector<std::vector<int16_t>> utterances;
-        if (job->recording) {
+        Result result;
+        result.reply = job.reply;
+        result.loaded = ok;
+        if (ok && job.kind == Job::Recording) {
+            std::vector<std::vector<int16_t>> utterances;
             Endpointer endpointer;
-            endpointer.Feed(job->audio.data(), job->audio.size(), utterances);
+            endpointer.Feed(job.audio.data(), job.audio.size(), utterances);
             endpointer.Finish(utterances);
-        } else {
-            utterances.push_back(std::move(job->audio));
-        }
-        std::vector<Heard> result;
-        for (const auto& utterance : utterances) {
-            if (!ok)
-                break;
-            Recognition r = recognizer.Recognize(utterance.data(), utterance.size());
-            Heard heard;
-            if (r.entry >= 0)
-                for (size_t p : recognizer.CurrentGrammar().entries[size_t(r.entry)].phrases)
-                    heard.phrases.push_back(phrases[p]);
-            heard.confidence = DWORD(r.confidence);
-            heard.words = Widen(r.words);
-            {
-                std::lock_guard<std::mutex> guard(lock_);
-                status_.heardAny = true;
-                status_.lastPhrase = heard.phrases.empty() ? L"(not a command)" : heard.phrases[0];
-                status_.lastConfidence = heard.confidence;
-            }
-            if (job->wait) {
-                result.push_back(std::move(heard));
-            } else {
-                auto posted = new Heard(std::move(heard));
-                if (!PostMessageW(window_, WMAPP_HEARD, 0, LPARAM(posted)))
-                    delete posted;
-            }
-        }
-        {
-            std::lock_guard<std::mutex> guard(lock_);
-            job->result = std::move(result);
-            job->done = true;
-        }
-        wake_.notify_all();
-    }
-    // Whoever still waits is told there is nothing.
-    wake_.notify_all();
-}
-
-// The microphone ------------------------------------------------------------
-
-namespace {
-
-struct Capture {
-    HWAVEIN device = nullptr;
-    HANDLE ready = CreateEventW(nullptr, FALSE, FALSE, nullptr);  // a buffer is full
-    WAVEHDR headers[CaptureBuffers] = {};
-    std::vector<int16_t> buffers[CaptureBuffers];
-    int next = 0;
-
-    ~Capture()
-    {
-        Close();
-        CloseHandle(ready);
-    }
-
-    bool Open()
-    {
-        WAVEFORMATEX format{};
-        format.wFormatTag = WAVE_FORMAT_PCM;
-        format.nChannels = 1;
-        format.nSamplesPerSec = 16000;
-        format.wBitsPerSample = 16;
-        format.nBlockAlign = 2;
-        format.nAvgBytesPerSec = 32000;
-        if (waveInOpen(&device, WAVE_MAPPER, &format, DWORD_PTR(ready), 0, CALLBACK_EVENT) !=
-            MMSYSERR_NOERROR) {
-            device = nullptr;
-            return false;
-        }
-        for (int i = 0; i < CaptureBuffers; i++) {
-            buffers[i].assign(CaptureBufferSamples, 0);
-            headers[i] = WAVEHDR{};
-            headers[i].lpData = reinterpret_cast<LPSTR>(buffers[i].data());
-            headers[i].dwBufferLength = CaptureBufferSamples * 2;
-            waveInPrepareHeader(device, &headers[i], sizeof(WAVEHDR));
-            waveInAddBuffer(device, &headers[i], sizeof(WAVEHDR));
-        }
-        next = 0;
-        if (waveInStart(device) != MMSYSERR_NOERROR) {
-            Close();
-            return false;
-        }
-        return true;
-    }
-
-    void Close()
-    {
-        if (!device)
-            return;
-        waveInReset(device);
-        for (WAVEHDR& header : headers)
-            waveInUnprepareHeader(device, &header, sizeof(WAVEHDR));
-        waveInClose(device);
-        device = nullptr;
-    }
-};
-
-}  // namespace
-
-void Listener::CaptureLoop()
-{
-    Capture capture;
-    Endpointer endpointer;
-    DWORD lastLevel = GetTickCount();
-    while (true) {
-        bool want;
-        {
-            std::lock_guard<std::mutex> guard(lock_);
-            if (stop_)
-                break;
-            want = captureWanted_;
-        }
-        if (want && !capture.device) {
-            if (!capture.Open()) {
-                SetMicrophone(L"No microphone");
-                WaitForSingleObject(captureEvent_, RetryInterval);
-                continue;
-            }
-            SetMicrophone(L"Listening");
-            endpointer = Endpointer();
-        } else if (!want && capture.device) {
-            capture.Close();
-            SetMicrophone(L"Closed (not listening)");
-        }
-        if (!capture.device) {
-            WaitForSingleObject(captureEvent_, INFINITE);
+            for (const auto& utterance : utterances)
+                result.heard.push_back(Recognize(recognizer, phrases, utterance));
+        } else if (ok) {
+            result.heard.push_back(Recognize(recognizer, phrases, job.audio));
+        } else if (job.kind == Job::Utterance) {
             continue;
         }
-        HANDLE events[] = {captureEvent_, capture.ready};
-        WaitForMultipleObjects(2, events, FALSE, 1000);
-        std::vector<std::vector<int16_t>> utterances;
-        // Buffers fill in the order they were given.
-        while (capture.headers[capture.next].dwFlags & WHDR_DONE) {
-            WAVEHDR& header = capture.headers[capture.next];
-            endpointer.Feed(capture.buffers[capture.next].data(), header.dwBytesRecorded / 2,
-                            utterances);
-            header.dwFlags &= ~WHDR_DONE;
-            header.dwBytesRecorded = 0;
-            waveInAddBuffer(capture.device, &header, sizeof(WAVEHDR));
-            capture.next = (capture.next + 1) % CaptureBuffers;
-        }
-        for (auto& utterance : utterances) {
-            auto job = std::make_shared<Job>();
-            job->audio = std::move(utterance);
-            Queue(job);
-        }
-        if (GetTickCount() - lastLevel >= LevelInterval) {
-            lastLevel = GetTickCount();
-            PostMessageW(window_, WMAPP_LEVEL, WPARAM(endpointer.Level() * 0xFFFF / 100), 0);
+        {
+            std::lock_guard<std::mutex> guard(state.lock);
+            state.results.push_back(std::move(result));
+            if (state.window)
+                PostMessageW(state.window, WMAPP_HEARD, 0, 0);
         }
     }
 }

@@ -1,22 +1,25 @@
 // The listening half of the speech service: the recognizer on a decode thread
-// of its own, fed by a capture thread from the default microphone and by
-// recorded utterances from the say tool. What it hears is posted to the
-// service's window, so the sink is called on the thread that made the service.
+// of its own, fed by a capture thread from the microphone and by recorded
+// utterances from the say tool. Results wait here until the service's window,
+// told by a posted message, takes them, so the sink is called on the thread
+// that made the service. The threads keep the DLL loaded while they run, so
+// the listener can let them go at once, even during a model load.
 #pragma once
 #include <windows.h>
 
-#include <condition_variable>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
-// Posted to the service window: lParam is a Heard* that the window deletes.
+#include "speech/jobs.h"
+#include "speech/voicecmd.h"
+
+// Posted to the service window: results wait in Listener::TakeResults.
 constexpr UINT WMAPP_HEARD = WM_APP + 1;
 // Posted to the service window: wParam is the microphone's level, 0 to 0xFFFF.
 constexpr UINT WMAPP_LEVEL = WM_APP + 2;
+// Posted to the service window: what keeps it from hearing may have changed.
+constexpr UINT WMAPP_HEARING = WM_APP + 3;
 
 struct Heard {
     std::vector<std::wstring> phrases;  // the phrases that sound like what was said
@@ -24,17 +27,22 @@ struct Heard {
     std::wstring words;                 // what the recognizer took it for
 };
 
-struct UnheardPhrase;
+// What the microphone heard, or the answer to a recording.
+struct Result {
+    std::vector<Heard> heard;
+    uint32_t reply = 0;  // a recording's: the window waiting for the answer
+    bool loaded = true;  // false: no model, nothing could be heard
+};
 
 // What the parameters dialog shows.
 struct ListenerStatus {
     std::wstring model;       // "" when loaded, else why not (or "Loading...")
     std::wstring microphone;  // the capture device's state
-    std::wstring lastPhrase;  // the last utterance: phrase heard or "(not a command)"
-    DWORD lastConfidence = 0;
-    bool heardAny = false;
     std::vector<std::wstring> unheard;  // "phrase: unknown words"
+    DWORD interference = VoiceInterferenceNone;  // why nothing can be heard
 };
+
+struct ListenState;
 
 class Listener {
 public:
@@ -46,27 +54,15 @@ public:
     void SetPhrases(const std::vector<std::wstring>& phrases);
     // Opens or closes the microphone.
     void SetCapture(bool on);
-    // Decodes a recorded utterance (16 kHz mono) as the microphone's would be,
-    // and waits for what was heard; false if the model is not there.
-    bool HearRecording(std::vector<int16_t> audio, std::vector<Heard>& heard);
+    // Queues a recording (16 kHz mono), heard as the microphone's would be;
+    // its answer comes back as a Result for reply. True while the model is
+    // still loading.
+    bool HearRecording(std::vector<int16_t> audio, uint32_t reply);
+    std::vector<Result> TakeResults();
     ListenerStatus Status();
 
 private:
-    struct Job;
-    void DecodeLoop(std::wstring folder);
-    void CaptureLoop();
-    void Queue(std::shared_ptr<Job> job);
-    void SetMicrophone(const wchar_t* state);
-
-    HWND window_;
-    std::mutex lock_;
-    std::condition_variable wake_;
-    std::deque<std::shared_ptr<Job>> jobs_;
-    bool stop_ = false;
-    bool loaded_ = false;  // model ready (or failed: see status_.model)
-    ListenerStatus status_;
-    HANDLE captureEvent_;  // capture wanted changed, or stop
-    bool captureWanted_ = false;
-    std::thread decoder_;
-    std::thread capture_;
+    std::shared_ptr<ListenState> state_;
+    HANDLE decoder_ = nullptr;
+    HANDLE capture_ = nullptr;
 };

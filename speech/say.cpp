@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "speech/menus.h"
 #include "speech/utterance.h"
 #include "speech/wav.h"
 
-static const DWORD ReplyTimeout = 10000;  // ms; a listener busy longer counts as not hearing
+static const DWORD SendTimeout = 10000;     // ms for a listener to take a message
+static const DWORD AnswerTimeout = 120000;  // ms for a recording's answer: a model may be loading
 
 static int Usage()
 {
@@ -40,23 +42,19 @@ static std::vector<HWND> Listeners()
     HWND window = nullptr;
     while ((window = FindWindowExW(HWND_MESSAGE, window, ListenerClass, nullptr)))
         windows.push_back(window);
+    if (windows.empty())
+        fputs("say: no speech service is listening\n", stderr);
     return windows;
 }
 
-// Hands a message to every listening service; the number of commands that fired in all.
-static DWORD Broadcast(const COPYDATASTRUCT& cds)
+// Hands a message to a listener; its reply, or 0 if it did not take it.
+static DWORD_PTR Send(HWND window, const COPYDATASTRUCT& cds)
 {
-    DWORD fired = 0;
-    std::vector<HWND> listeners = Listeners();
-    if (listeners.empty())
-        fputs("say: no speech service is listening\n", stderr);
-    for (HWND window : listeners) {
-        DWORD_PTR answer = 0;
-        if (SendMessageTimeoutW(window, WM_COPYDATA, 0, LPARAM(&cds), SMTO_ABORTIFHUNG,
-                                ReplyTimeout, &answer))
-            fired += DWORD(answer);
-    }
-    return fired;
+    DWORD_PTR answer = 0;
+    if (!SendMessageTimeoutW(window, WM_COPYDATA, 0, LPARAM(&cds), SMTO_ABORTIFHUNG,
+                             SendTimeout, &answer))
+        return 0;
+    return answer;
 }
 
 // Returns the number of commands that fired in all listeners.
@@ -67,27 +65,46 @@ static DWORD Speak(const std::wstring& phrase, DWORD confidence)
     memcpy(message.data(), &header, sizeof(header));
     memcpy(message.data() + sizeof(header), phrase.data(), phrase.size() * sizeof(wchar_t));
     COPYDATASTRUCT cds{UtteranceTag, DWORD(message.size()), message.data()};
-    return Broadcast(cds);
+    DWORD fired = 0;
+    for (HWND window : Listeners())
+        fired += DWORD(Send(window, cds));
+    return fired;
 }
 
-static std::wstring RegisteredPhrase;  // what the service answered a recording with
+// What the listeners answered a recording with.
+struct Answers {
+    int count = 0;
+    DWORD fired = 0;
+    bool deaf = false;  // some listener had no model
+    std::wstring phrase;
+};
+static Answers Heard;
 
 static LRESULT CALLBACK ReplyProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == WM_COPYDATA) {
         auto cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-        if (cds && cds->dwData == RecordingTag && cds->lpData && RegisteredPhrase.empty()) {
-            RegisteredPhrase.assign(static_cast<const wchar_t*>(cds->lpData),
-                                    cds->cbData / sizeof(wchar_t));
-            RegisteredPhrase.resize(wcsnlen(RegisteredPhrase.c_str(), RegisteredPhrase.size()));
+        RecordingAnswer answer;
+        if (!cds || cds->dwData != RecordingTag || !cds->lpData || cds->cbData < sizeof(answer))
+            return FALSE;
+        memcpy(&answer, cds->lpData, sizeof(answer));
+        Heard.count++;
+        Heard.fired += answer.fired;
+        Heard.deaf = Heard.deaf || !answer.heard;
+        if (answer.fired && Heard.phrase.empty()) {
+            Heard.phrase.assign(
+                reinterpret_cast<const wchar_t*>(static_cast<const BYTE*>(cds->lpData) + sizeof(answer)),
+                (cds->cbData - sizeof(answer)) / sizeof(wchar_t));
+            Heard.phrase.resize(wcsnlen(Heard.phrase.c_str(), Heard.phrase.size()));
         }
         return TRUE;
     }
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
-// Plays a recording to every listener; returns the number of commands that fired.
-static DWORD Play(const std::vector<int16_t>& audio)
+// Plays a recording to every listener and waits for each one's answer; a
+// listener that goes away in the meantime answers nothing.
+static void Play(const std::vector<int16_t>& audio)
 {
     WNDCLASSW wc{};
     wc.lpfnWndProc = ReplyProc;
@@ -101,9 +118,27 @@ static DWORD Play(const std::vector<int16_t>& audio)
     memcpy(message.data(), &header, sizeof(header));
     memcpy(message.data() + sizeof(header), audio.data(), audio.size() * sizeof(int16_t));
     COPYDATASTRUCT cds{RecordingTag, DWORD(message.size()), message.data()};
-    DWORD fired = Broadcast(cds);
+    std::vector<HWND> waiting;
+    for (HWND window : Listeners()) {
+        DWORD_PTR queued = Send(window, cds);
+        if (queued == RecordingLoading)
+            fputs("say: the speech service is still loading its model; waiting for it\n", stderr);
+        if (queued)
+            waiting.push_back(window);
+    }
+    DWORD start = GetTickCount();
+    while (Heard.count < int(waiting.size()) && GetTickCount() - start < AnswerTimeout) {
+        int alive = 0;
+        for (HWND window : waiting)
+            alive += IsWindow(window) ? 1 : 0;
+        if (Heard.count >= alive)
+            break;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+    }
     DestroyWindow(reply);
-    return fired;
 }
 
 // Reads a recording as 16 kHz mono; on failure says what is wrong with it.
@@ -159,11 +194,14 @@ int main()
             Report("say", path + L": " + std::wstring(error.begin(), error.end()), stderr);
             return 2;
         }
-        bool heard = Play(audio) > 0;
+        Play(audio);
+        bool heard = Heard.fired > 0;
         if (heard)
-            Report("heard", RegisteredPhrase);
+            Report("heard", Heard.phrase);
         else
             puts("not heard");
+        if (!heard && Heard.deaf)
+            fputs("say: the speech service has no model and cannot listen\n", stderr);
         fflush(stdout);
         return heard ? 0 : 1;
     }

@@ -1,136 +1,11 @@
 #include "speech/service.h"
 
-#include <algorithm>
-#include <memory>
 #include <new>
 
 #include "speech/utterance.h"
 
 HMODULE SpeechModule;
 LONG SpeechObjects;
-
-// Reads one record at data[offset]; advances offset past it.
-static bool ParseRecord(const BYTE* data, DWORD size, DWORD& offset, MenuCommand& command)
-{
-    VoiceCommandRecord header;
-    if (size - offset < sizeof(header))
-        return false;
-    memcpy(&header, data + offset, sizeof(header));
-    if (header.size < sizeof(header) || header.size > size - offset)
-        return false;
-    if (header.commandOffset < sizeof(header) || header.commandOffset >= header.size)
-        return false;
-    // The phrase must end within the record.
-    const BYTE* text = data + offset + header.commandOffset;
-    size_t chars = (header.size - header.commandOffset) / sizeof(wchar_t);
-    std::wstring phrase;
-    for (size_t i = 0;; i++) {
-        if (i == chars)
-            return false;
-        wchar_t c;
-        memcpy(&c, text + i * sizeof(wchar_t), sizeof(c));
-        if (!c)
-            break;
-        phrase += c;
-    }
-    command.identifier = header.identifier;
-    command.key = PhraseKey(phrase.data(), phrase.size());
-    command.phrase = std::move(phrase);
-    offset += header.size;
-    return !command.key.empty();
-}
-
-bool ParseCommandRecords(DWORD count, const SDATA& data, std::vector<MenuCommand>& out)
-{
-    if (count && !data.data)
-        return false;
-    DWORD offset = 0;
-    for (DWORD i = 0; i < count; i++) {
-        MenuCommand command;
-        if (!ParseRecord(static_cast<const BYTE*>(data.data), data.size, offset, command))
-            return false;
-        out.push_back(std::move(command));
-    }
-    return true;
-}
-
-// The listener window ------------------------------------------------------
-
-static LRESULT OnCopyData(VoiceCmd* voice, const COPYDATASTRUCT* cds)
-{
-    UtteranceHeader header;
-    if (!voice || !cds || cds->dwData != UtteranceTag || cds->cbData < sizeof(header) ||
-        !cds->lpData)
-        return 0;
-    memcpy(&header, cds->lpData, sizeof(header));
-    if (header.confidence > MaxConfidence)
-        return 0;
-    const BYTE* text = static_cast<const BYTE*>(cds->lpData) + sizeof(header);
-    std::wstring phrase((cds->cbData - sizeof(header)) / sizeof(wchar_t), L'\0');
-    memcpy(&phrase[0], text, phrase.size() * sizeof(wchar_t));
-    phrase.resize(wcsnlen(phrase.c_str(), phrase.size()));
-    return voice->Hear(phrase, header.confidence);
-}
-
-// A recording from the say tool; the phrase heard goes back to its window.
-static LRESULT OnRecording(VoiceCmd* voice, const COPYDATASTRUCT* cds)
-{
-    RecordingHeader header;
-    if (!voice || cds->cbData < sizeof(header) || !cds->lpData)
-        return 0;
-    memcpy(&header, cds->lpData, sizeof(header));
-    std::vector<int16_t> audio((cds->cbData - sizeof(header)) / sizeof(int16_t));
-    memcpy(audio.data(), static_cast<const BYTE*>(cds->lpData) + sizeof(header),
-           audio.size() * sizeof(int16_t));
-    std::wstring registered;
-    DWORD fired = voice->HearRecording(std::move(audio), registered);
-    HWND reply = HWND(ULongToHandle(header.replyWindow));
-    if (fired && IsWindow(reply)) {
-        COPYDATASTRUCT answer{RecordingTag, DWORD(registered.size() * sizeof(wchar_t)),
-                              &registered[0]};
-        DWORD_PTR ignored;
-        SendMessageTimeoutW(reply, WM_COPYDATA, 0, LPARAM(&answer), SMTO_ABORTIFHUNG, 5000,
-                            &ignored);
-    }
-    return fired;
-}
-
-// The window counts as a live object of its own: released from another
-// thread, the voice-command object is gone while its window's close is still
-// queued, and the DLL that holds this procedure must stay until it is handled.
-static LRESULT CALLBACK ListenerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    if (msg == WM_NCCREATE) {
-        auto cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, LONG_PTR(cs->lpCreateParams));
-        InterlockedIncrement(&SpeechObjects);
-    }
-    if (msg == WM_NCDESTROY)
-        InterlockedDecrement(&SpeechObjects);
-    auto voice = reinterpret_cast<VoiceCmd*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (msg == WM_COPYDATA) {
-        auto cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-        try {
-            if (cds && cds->dwData == RecordingTag)
-                return OnRecording(voice, cds);
-            return OnCopyData(voice, cds);
-        } catch (const std::bad_alloc&) {
-            return 0;  // too long to hear
-        }
-    }
-    if (msg == WMAPP_HEARD) {
-        std::unique_ptr<Heard> heard(reinterpret_cast<Heard*>(lParam));
-        if (voice)
-            voice->Deliver(*heard, false);
-        return 0;
-    }
-    if (msg == WMAPP_LEVEL) {
-        if (voice)
-            voice->Level(WORD(wParam));
-        return 0;
-    }
-    return DefWindowProcW(hwnd, msg, wParam, lParam);
-}
 
 // The recognizer's model and dictionary live in "model" beside the DLL.
 static std::wstring ModelFolder()
@@ -144,14 +19,26 @@ static std::wstring ModelFolder()
     return path.substr(0, slash == std::wstring::npos ? 0 : slash + 1) + L"model";
 }
 
-static bool RegisterListenerClass()
+static MenuName NameOf(const VoiceMenuName& name)
 {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = ListenerProc;
-    wc.hInstance = SpeechModule;
-    wc.lpszClassName = ListenerClass;
-    return RegisterClassExW(&wc) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+    return {std::wstring(name.application, wcsnlen(name.application, VoiceNameLength)),
+            std::wstring(name.state, wcsnlen(name.state, VoiceNameLength))};
+}
+
+static VoiceMenuName NameOf(const MenuName& name)
+{
+    VoiceMenuName out{};
+    wcsncpy(out.application, name.application.c_str(), VoiceNameLength - 1);
+    wcsncpy(out.state, name.state.c_str(), VoiceNameLength - 1);
+    return out;
+}
+
+// The time of day as the user reads it.
+static std::wstring Now()
+{
+    wchar_t text[64] = L"";
+    GetTimeFormatW(LOCALE_USER_DEFAULT, 0, nullptr, nullptr, text, 64);
+    return text;
 }
 
 // The voice-command object ---------------------------------------------------
@@ -161,13 +48,18 @@ HRESULT VoiceCmd::Create(REFIID iid, void** out)
     *out = nullptr;
     if (!RegisterListenerClass())
         return HRESULT_FROM_WIN32(GetLastError());
-    auto voice = new (std::nothrow) VoiceCmd;
+    VoiceCmd* voice = nullptr;
+    try {
+        voice = new VoiceCmd;
+        voice->window_ = CreateWindowExW(0, ListenerClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                         nullptr, SpeechModule, voice);
+        if (voice->window_)
+            voice->listener_ = new Listener(voice->window_, ModelFolder());
+    } catch (...) {
+        // Out of memory: the object, if any, goes below without a listener.
+    }
     if (!voice)
         return E_OUTOFMEMORY;
-    voice->window_ = CreateWindowExW(0, ListenerClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
-                                     nullptr, SpeechModule, voice);
-    if (voice->window_)
-        voice->listener_ = new (std::nothrow) Listener(voice->window_, ModelFolder());
     HRESULT hr = voice->window_ ? voice->QueryInterface(iid, out) : E_FAIL;
     voice->Release();
     return hr;
@@ -180,7 +72,7 @@ VoiceCmd::VoiceCmd() : thread_(GetCurrentThreadId())
 
 VoiceCmd::~VoiceCmd()
 {
-    delete listener_;  // its threads end before the window goes
+    delete listener_;  // returns at once; its threads end by themselves
     if (window_) {
         // The window belongs to the creating thread; from any other it is
         // cut loose now and closes itself there.
@@ -246,9 +138,11 @@ HRESULT VoiceCmd::Register(const wchar_t* site, IUnknown* notify, GUID notifyIid
         std::lock_guard<std::mutex> guard(lock_);
         old = sink_;
         sink_ = sink;
+        told_ = VoiceInterferenceNone;  // a new sink has heard of nothing yet
     }
     if (old)
         old->Release();
+    HearingChanged();
     return S_OK;
 }
 
@@ -260,54 +154,68 @@ HRESULT VoiceCmd::MenuCreate(const VoiceMenuName* name, const void* language, DW
     *menu = nullptr;
     if (!name)
         return E_POINTER;
-    auto created = new (std::nothrow) VoiceMenu(this, *name);
-    if (!created)
+    try {
+        *menu = new VoiceMenu(this, *name);
+    } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
-    std::lock_guard<std::mutex> guard(lock_);
-    menus_.push_back(created);
-    *menu = created;
+    }
     return S_OK;
 }
 
-void VoiceCmd::MenuGone(VoiceMenu* menu)
+int VoiceCmd::AddMenu(const MenuName& name)
 {
     std::lock_guard<std::mutex> guard(lock_);
-    for (size_t i = 0; i < menus_.size(); i++)
-        if (menus_[i] == menu) {
-            menus_.erase(menus_.begin() + i);
-            break;
-        }
+    return menus_.Create(name);
 }
 
+void VoiceCmd::RemoveMenu(int menu)
+{
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        menus_.Remove(menu);
+    }
+    UpdateListening();
+}
+
+void VoiceCmd::SetMenuActive(int menu, const VoiceMenuName& name, bool active)
+{
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        menus_.SetActive(menu, active);
+    }
+    UpdateListening();
+    if (IVoiceCmdNotifyW* sink = TakeSink()) {
+        sink->MenuActivate(&name, active);
+        sink->Release();
+    }
+}
+
+DWORD VoiceCmd::AddCommands(int menu, std::vector<MenuCommand> commands)
+{
+    DWORD first;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        first = DWORD(menus_.Add(menu, std::move(commands)));
+    }
+    UpdateListening();
+    return first;
+}
+
+// The recognizer listens for the active phrases; the listener's queue drops
+// a list like the last one, so only a real change rebuilds the grammar.
 void VoiceCmd::UpdateListening()
 {
     std::vector<std::wstring> phrases;
-    bool capture = false;
+    bool capture;
     {
         std::lock_guard<std::mutex> guard(lock_);
         if (!listener_)
             return;
-        for (VoiceMenu* menu : menus_) {
-            if (!menu->Active())
-                continue;
-            capture = true;
-            for (const MenuCommand& command : menu->Commands())
-                phrases.push_back(command.phrase);
-        }
-        capture = capture && enabled_ && awake_;
+        phrases = menus_.ActivePhrases();
+        capture = menus_.Listening();
     }
     listener_->SetPhrases(phrases);
     listener_->SetCapture(capture);
-}
-
-ListenerStatus VoiceCmd::ListeningStatus()
-{
-    if (!listener_) {
-        ListenerStatus status;
-        status.model = L"The recognizer could not start";
-        return status;
-    }
-    return listener_->Status();
 }
 
 // Returns the sink with a reference of the caller's, or null.
@@ -317,14 +225,6 @@ IVoiceCmdNotifyW* VoiceCmd::TakeSink()
     if (sink_)
         sink_->AddRef();
     return sink_;
-}
-
-void VoiceCmd::MenuActivated(const VoiceMenuName& name, bool active)
-{
-    if (IVoiceCmdNotifyW* sink = TakeSink()) {
-        sink->MenuActivate(&name, active);
-        sink->Release();
-    }
 }
 
 void VoiceCmd::AttribChanged(DWORD attribute)
@@ -340,7 +240,7 @@ HRESULT VoiceCmd::EnabledGet(DWORD* enabled)
     if (!enabled)
         return E_POINTER;
     std::lock_guard<std::mutex> guard(lock_);
-    *enabled = enabled_;
+    *enabled = menus_.enabled;
     return S_OK;
 }
 
@@ -348,7 +248,7 @@ HRESULT VoiceCmd::EnabledSet(DWORD enabled)
 {
     {
         std::lock_guard<std::mutex> guard(lock_);
-        enabled_ = enabled != 0;
+        menus_.enabled = enabled != 0;
     }
     UpdateListening();
     AttribChanged(VoiceAttribEnabled);
@@ -360,7 +260,7 @@ HRESULT VoiceCmd::AwakeStateGet(DWORD* awake)
     if (!awake)
         return E_POINTER;
     std::lock_guard<std::mutex> guard(lock_);
-    *awake = awake_;
+    *awake = menus_.awake;
     return S_OK;
 }
 
@@ -368,7 +268,7 @@ HRESULT VoiceCmd::AwakeStateSet(DWORD awake)
 {
     {
         std::lock_guard<std::mutex> guard(lock_);
-        awake_ = awake != 0;
+        menus_.awake = awake != 0;
     }
     UpdateListening();
     AttribChanged(VoiceAttribAwake);
@@ -380,7 +280,7 @@ HRESULT VoiceCmd::ThresholdGet(DWORD* threshold)
     if (!threshold)
         return E_POINTER;
     std::lock_guard<std::mutex> guard(lock_);
-    *threshold = threshold_;
+    *threshold = menus_.threshold;
     return S_OK;
 }
 
@@ -390,19 +290,15 @@ HRESULT VoiceCmd::ThresholdSet(DWORD threshold)
         return E_INVALIDARG;
     {
         std::lock_guard<std::mutex> guard(lock_);
-        threshold_ = threshold;
+        menus_.threshold = threshold;
     }
     AttribChanged(VoiceAttribThreshold);
     return S_OK;
 }
 
-struct Match {
-    DWORD identifier;
-    VoiceMenuName menu;
-    std::wstring phrase;  // as told to the sink
-};
+// Hearing ----------------------------------------------------------------------
 
-DWORD VoiceCmd::Hear(const std::wstring& phrase, DWORD confidence)
+DWORD VoiceCmd::HearTyped(const std::wstring& phrase, DWORD confidence)
 {
     if (PhraseKey(phrase.data(), phrase.size()).empty())
         return 0;
@@ -410,7 +306,7 @@ DWORD VoiceCmd::Hear(const std::wstring& phrase, DWORD confidence)
     heard.phrases.push_back(phrase);
     heard.confidence = confidence;
     heard.words = phrase;
-    return Deliver(heard, true);
+    return Deliver(heard, true, nullptr);
 }
 
 DWORD VoiceCmd::Deliver(const Heard& heard, bool typed, std::wstring* registered)
@@ -418,47 +314,51 @@ DWORD VoiceCmd::Deliver(const Heard& heard, bool typed, std::wstring* registered
     std::vector<std::wstring> keys;
     for (const std::wstring& phrase : heard.phrases)
         keys.push_back(PhraseKey(phrase.data(), phrase.size()));
-    std::vector<Match> matches;
+    std::vector<Fired> fired;
     IVoiceCmdNotifyW* sink;
     {
         std::lock_guard<std::mutex> guard(lock_);
-        if (!enabled_ || !awake_ || !sink_)
+        Outcome outcome = menus_.Match(keys, heard.confidence, fired);
+        history_.Add({Now(), heard.phrases.empty() ? L"(not a command)" : heard.phrases[0],
+                      heard.confidence, outcome});
+        if (outcome == Outcome::Asleep || !sink_)
             return 0;
-        if (heard.confidence >= threshold_)
-            for (VoiceMenu* menu : menus_)
-                for (const MenuCommand& command : menu->Commands())
-                    if (menu->Active() &&
-                        std::find(keys.begin(), keys.end(), command.key) != keys.end())
-                        matches.push_back({command.identifier, menu->Name(),
-                                           typed ? heard.words : command.phrase});
         sink = sink_;
         sink->AddRef();
     }
-    if (registered && !matches.empty())
-        *registered = matches[0].phrase;
-    // The sink may call back into us, or release us, while it is told.
-    AddRef();
+    if (registered && !fired.empty())
+        *registered = fired[0].phrase;
     sink->UtteranceBegin();
-    for (const Match& match : matches)
-        sink->CommandRecognize(match.identifier, match.phrase.c_str(), heard.confidence,
-                               &match.menu);
-    if (matches.empty())
+    for (const Fired& one : fired) {
+        VoiceMenuName menu = NameOf(one.menu);
+        sink->CommandRecognize(one.identifier, typed ? heard.words.c_str() : one.phrase.c_str(),
+                               heard.confidence, &menu);
+    }
+    if (fired.empty())
         sink->CommandOther(nullptr, heard.words.c_str());
     sink->UtteranceEnd();
     sink->Release();
-    Release();
-    return DWORD(matches.size());
+    return DWORD(fired.size());
 }
 
-DWORD VoiceCmd::HearRecording(std::vector<int16_t> audio, std::wstring& registered)
+bool VoiceCmd::HearRecording(std::vector<int16_t> audio, uint32_t reply, bool& refused)
 {
-    std::vector<Heard> heard;
-    if (!listener_ || !listener_->HearRecording(std::move(audio), heard))
-        return 0;
-    DWORD fired = 0;
-    for (const Heard& one : heard)
-        fired += Deliver(one, false, fired ? nullptr : &registered);
-    return fired;
+    refused = !listener_;
+    return listener_ && listener_->HearRecording(std::move(audio), reply);
+}
+
+void VoiceCmd::TakeResults(std::vector<std::pair<uint32_t, RecordingOutcome>>& answers)
+{
+    if (!listener_)
+        return;
+    for (const Result& result : listener_->TakeResults()) {
+        RecordingOutcome outcome;
+        outcome.heard = result.loaded;
+        for (const Heard& heard : result.heard)
+            outcome.fired += Deliver(heard, false, outcome.fired ? nullptr : &outcome.phrase);
+        if (result.reply)
+            answers.emplace_back(result.reply, outcome);
+    }
 }
 
 void VoiceCmd::Level(WORD level)
@@ -469,94 +369,34 @@ void VoiceCmd::Level(WORD level)
     }
 }
 
-std::vector<HeardPhrase> VoiceCmd::Phrases()
+void VoiceCmd::HearingChanged()
 {
-    std::vector<HeardPhrase> phrases;
-    std::lock_guard<std::mutex> guard(lock_);
-    for (VoiceMenu* menu : menus_)
-        for (const MenuCommand& command : menu->Commands())
-            phrases.push_back({command.phrase, menu->Active()});
-    return phrases;
-}
-
-// A menu ------------------------------------------------------------------------
-
-VoiceMenu::VoiceMenu(VoiceCmd* owner, const VoiceMenuName& name) : owner_(owner), name_(name)
-{
-    owner_->AddRef();
-    name_.application[VoiceNameLength - 1] = 0;
-    name_.state[VoiceNameLength - 1] = 0;
-}
-
-VoiceMenu::~VoiceMenu()
-{
-    owner_->MenuGone(this);
-    owner_->UpdateListening();
-    owner_->Release();
-}
-
-HRESULT VoiceMenu::QueryInterface(REFIID iid, void** out)
-{
-    if (!out)
-        return E_POINTER;
-    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IVoiceCmdMenuW)) {
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    *out = static_cast<IVoiceCmdMenuW*>(this);
-    AddRef();
-    return S_OK;
-}
-
-ULONG VoiceMenu::AddRef()
-{
-    return InterlockedIncrement(&refs_);
-}
-
-ULONG VoiceMenu::Release()
-{
-    LONG refs = InterlockedDecrement(&refs_);
-    if (!refs)
-        delete this;
-    return refs;
-}
-
-HRESULT VoiceMenu::SetActive(bool active)
-{
+    DWORD now = listener_ ? listener_->Status().interference : DWORD(VoiceInterferenceNoModel);
+    IVoiceCmdNotifyW* sink;
     {
-        std::lock_guard<std::mutex> guard(owner_->Lock());
-        active_ = active;
+        std::lock_guard<std::mutex> guard(lock_);
+        if (now == told_ || !sink_)
+            return;
+        told_ = now;
+        sink = sink_;
+        sink->AddRef();
     }
-    owner_->UpdateListening();
-    owner_->MenuActivated(name_, active);
-    return S_OK;
+    sink->Interference(now);
+    sink->Release();
 }
 
-HRESULT VoiceMenu::Activate(HWND window, DWORD flags)
+ServiceView VoiceCmd::View()
 {
-    return SetActive(true);
-}
-
-HRESULT VoiceMenu::Deactivate()
-{
-    return SetActive(false);
-}
-
-HRESULT VoiceMenu::Add(DWORD count, SDATA data, DWORD* firstIndex)
-{
-    try {
-        std::vector<MenuCommand> added;
-        if (!ParseCommandRecords(count, data, added))
-            return E_INVALIDARG;
-        std::lock_guard<std::mutex> guard(owner_->Lock());
-        commands_.reserve(commands_.size() + added.size());
-        if (firstIndex)
-            *firstIndex = DWORD(commands_.size());
-        for (MenuCommand& command : added)
-            commands_.push_back(std::move(command));
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
-    owner_->UpdateListening();
-    return S_OK;
+    ServiceView view;
+    if (listener_)
+        view.listening = listener_->Status();
+    else
+        view.listening.model = L"The recognizer could not start";
+    std::lock_guard<std::mutex> guard(lock_);
+    view.threshold = menus_.threshold;
+    view.enabled = menus_.enabled;
+    view.awake = menus_.awake;
+    view.phrases = menus_.AllPhrases();
+    view.history = history_.Entries();
+    return view;
 }

@@ -1,28 +1,38 @@
-// The service's voice-command object and its menus. Utterances arrive on a
-// message-only window owned by the thread that created the object.
+// The service's voice-command object and its menus: COM skins over the
+// portable menus (speech/menus.h) and the listener. Utterances arrive on a
+// message-only window owned by the thread that created the object, and the
+// sink is only ever called on that thread.
 #pragma once
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "speech/listener.h"
-#include "speech/utterance.h"
+#include "speech/menus.h"
 #include "speech/voicecmd.h"
 
 extern HMODULE SpeechModule;
-extern LONG SpeechObjects;  // live objects, for DllCanUnloadNow
+extern LONG SpeechObjects;  // live objects and windows, for DllCanUnloadNow
 
-class VoiceMenu;
+// The answer to a say tool's recording, sent to its reply window.
+struct RecordingOutcome {
+    DWORD fired = 0;
+    bool heard = true;  // false: no model, nothing could be heard
+    std::wstring phrase;  // the first command's phrase as registered
+};
 
-struct HeardPhrase {
-    std::wstring phrase;
-    bool active;
+// What the parameters dialog shows of the object.
+struct ServiceView {
+    DWORD threshold, enabled, awake;
+    ListenerStatus listening;
+    std::vector<std::pair<std::wstring, bool>> phrases;  // with whether active
+    std::vector<HistoryEntry> history;
 };
 
 class VoiceCmd final : public IVoiceCmdW,
-                 public IVoiceCmdAttributesW,
-                 public IAttributesW,
-                 public IVoiceCmdDialogsW {
+                       public IVoiceCmdAttributesW,
+                       public IAttributesW,
+                       public IVoiceCmdDialogsW {
 public:
     static HRESULT Create(REFIID iid, void** out);
 
@@ -47,46 +57,41 @@ public:
     HRESULT STDMETHODCALLTYPE TrainGeneralDlg(HWND owner, const wchar_t* title) override;
 
     // Called by the menus.
-    void MenuGone(VoiceMenu* menu);
-    void MenuActivated(const VoiceMenuName& name, bool active);
-    std::mutex& Lock() { return lock_; }
+    int AddMenu(const MenuName& name);
+    void RemoveMenu(int menu);
+    void SetMenuActive(int menu, const VoiceMenuName& name, bool active);
+    DWORD AddCommands(int menu, std::vector<MenuCommand> commands);
 
-    // Hears one typed utterance; returns the number of commands that fired.
-    DWORD Hear(const std::wstring& phrase, DWORD confidence);
-    // Tells the sink what the recognizer heard; returns the number of commands
-    // that fired, and the first one's phrase as registered in registered.
-    DWORD Deliver(const Heard& heard, bool typed, std::wstring* registered = nullptr);
-    // Hears a recorded utterance (16 kHz mono) as if from the microphone.
-    DWORD HearRecording(std::vector<int16_t> audio, std::wstring& registered);
+    // Called by the listener window, with a reference held. Each returns the
+    // number of commands that fired.
+    DWORD HearTyped(const std::wstring& phrase, DWORD confidence);
+    // Queues a recording; true while the model is still loading.
+    bool HearRecording(std::vector<int16_t> audio, uint32_t reply, bool& refused);
+    // Delivers what the listener heard; recordings get their outcome.
+    void TakeResults(std::vector<std::pair<uint32_t, RecordingOutcome>>& answers);
     void Level(WORD level);
-    // Rebuilds what the recognizer listens for and whether the microphone is open.
-    void UpdateListening();
-    ListenerStatus ListeningStatus();
-    // The phrases of every menu, for the parameters dialog.
-    std::vector<HeardPhrase> Phrases();
+    // Tells the sink when what keeps the service from hearing has changed.
+    void HearingChanged();
+
+    ServiceView View();
 
 private:
     VoiceCmd();
     ~VoiceCmd();
+    DWORD Deliver(const Heard& heard, bool typed, std::wstring* registered);
     IVoiceCmdNotifyW* TakeSink();
     void AttribChanged(DWORD attribute);
+    void UpdateListening();
 
     LONG refs_ = 1;
     HWND window_ = nullptr;
     DWORD thread_;
     std::mutex lock_;  // guards everything below; never held while calling the sink
     IVoiceCmdNotifyW* sink_ = nullptr;
-    std::vector<VoiceMenu*> menus_;
-    DWORD enabled_ = 0;
-    DWORD awake_ = 0;
-    DWORD threshold_ = 50;
+    CommandMenus menus_;
+    History history_;
+    DWORD told_ = VoiceInterferenceNone;  // the interference the sink last heard of
     Listener* listener_ = nullptr;
-};
-
-struct MenuCommand {
-    DWORD identifier;
-    std::wstring phrase;
-    std::wstring key;
 };
 
 class VoiceMenu final : public IVoiceCmdMenuW {
@@ -100,21 +105,14 @@ public:
     HRESULT STDMETHODCALLTYPE Deactivate() override;
     HRESULT STDMETHODCALLTYPE Add(DWORD count, SDATA data, DWORD* firstIndex) override;
 
-    // Read under the owner's lock.
-    const VoiceMenuName& Name() const { return name_; }
-    bool Active() const { return active_; }
-    const std::vector<MenuCommand>& Commands() const { return commands_; }
-
 private:
     ~VoiceMenu();
-    HRESULT SetActive(bool active);
 
     LONG refs_ = 1;
     VoiceCmd* owner_;  // referenced: the menu keeps its object alive
     VoiceMenuName name_;
-    bool active_ = false;
-    std::vector<MenuCommand> commands_;
+    int id_;
 };
 
-// Parses count records laid end to end; false if any is malformed.
-bool ParseCommandRecords(DWORD count, const SDATA& data, std::vector<MenuCommand>& out);
+// The listener window's class; false if it cannot be registered.
+bool RegisterListenerClass();

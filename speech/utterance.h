@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "speech/menus.h"
+
 // Class of the message-only window that each voice-command object listens on.
 constexpr wchar_t ListenerClass[] = L"OrvSpeechListener";
 
@@ -18,15 +20,20 @@ struct UtteranceHeader {
 };
 
 // WM_COPYDATA with dwData = RecordingTag carries a RecordingHeader followed by
-// 16 kHz mono 16-bit samples of a recorded utterance; the reply is the number
-// of commands that fired. When some did, the service answers the reply window
-// with WM_COPYDATA of the same tag carrying the first one's phrase (UTF-16).
+// 16 kHz mono 16-bit samples of a recorded utterance. The service queues it
+// for its decode thread and replies at once: 0 refused, RecordingQueued, or
+// RecordingLoading while its model is still loading. Once decoded, it answers
+// the reply window with WM_COPYDATA of the same tag carrying a RecordingAnswer
+// followed by the first fired command's phrase as UTF-16 text.
 constexpr ULONG_PTR RecordingTag = 0x5776724F;  // "OrvW"
+constexpr LRESULT RecordingQueued = 1;
+constexpr LRESULT RecordingLoading = 2;
 
 struct RecordingHeader {
     DWORD replyWindow;  // window handles fit in 32 bits for either architecture
 };
 
-// A phrase as the recognizer compares it: runs of white space folded into one
-// space, none at either end, lower case. Stops at a zero character.
-std::wstring PhraseKey(const wchar_t* text, size_t length);
+struct RecordingAnswer {
+    DWORD fired;  // commands that fired
+    DWORD heard;  // 0: the service has no model and could not listen
+};

@@ -81,6 +81,14 @@ enum VoiceAttribute : DWORD {
     VoiceAttribThreshold = 3,
 };
 
+// What Interference reports: why the service cannot hear while recognition is
+// on. None: it hears again.
+enum VoiceInterference : DWORD {
+    VoiceInterferenceNone = 0,
+    VoiceInterferenceNoMicrophone = 1,
+    VoiceInterferenceNoModel = 2,
+};
+
 struct IVoiceCmdMenuW;
 
 // The voice-command object: created from CLSID_VoiceCmd.

@@ -16,6 +16,7 @@ namespace {
 const BYTE F13 = VK_F13, F14 = VK_F14, F15 = VK_F15;
 
 const COLORREF Green = RGB(0, 128, 0), Red = RGB(255, 0, 0);
+const COLORREF White = RGB(255, 255, 255), Yellow = RGB(255, 255, 0);
 
 class EngineSpeech : public ::testing::Test {
 protected:
@@ -56,11 +57,14 @@ protected:
     }
 
     // The colour of one dot of the cross, read from the screen.
-    COLORREF IconColour()
+    COLORREF IconColour() { return Pixel(1, 7); }
+    // The colour around the cross.
+    COLORREF BackgroundColour() { return Pixel(0, 0); }
+    COLORREF Pixel(int x, int y)
     {
         RECT r = WindowRect(indicator);
         HDC screen = GetDC(nullptr);
-        COLORREF c = GetPixel(screen, r.left + 1 + 1, r.top + 1 + 7);  // border, then the dot
+        COLORREF c = GetPixel(screen, r.left + 1 + x, r.top + 1 + y);  // inside the border
         ReleaseDC(nullptr, screen);
         return c;
     }
@@ -163,6 +167,21 @@ TEST_F(EngineSpeech, RecognitionSwitchesOffAndOn)
         std::vector<KeyEvent> expected = {Down(F13), Up(F13)};
         EXPECT_EQ(Keys(2), expected);
     }
+}
+
+// This desktop has no microphone: while recognition is on, the indicator
+// shows that nothing can be heard, and keeps green and red for on and off.
+TEST_F(EngineSpeech, IndicatorShowsWhenNothingCanBeHeard)
+{
+    Start({MakeCommand("hotel", TapCode(F13))});
+    EXPECT_TRUE(WaitUntil([&] { return BackgroundColour() == Yellow; }, 10000));
+    EXPECT_EQ(Green, IconColour());
+    SendMessageA(indicator, WM_COMMAND, 40002, 0);
+    EXPECT_TRUE(WaitForColour(Red));
+    EXPECT_EQ(White, BackgroundColour());
+    SendMessageA(indicator, WM_COMMAND, 40002, 0);
+    EXPECT_TRUE(WaitUntil([&] { return BackgroundColour() == Yellow; }, 10000));
+    EXPECT_EQ(Green, IconColour());
 }
 
 // "deactivate" and "activate" in a script: the engine stops listening in

@@ -12,7 +12,9 @@
 #include "journey.h"
 #include "speech.h"
 #include "speech/resource.h"
+#include "speech/utterance.h"
 #include "speech/voicecmd.h"
+#include "speech/wav.h"
 #include "winetest.h"
 
 using Events = std::vector<std::string>;
@@ -22,6 +24,13 @@ public:
     Events events;
     std::wstring recognized;
     DWORD confidence = 0;
+    std::vector<DWORD> interference;  // apart: it may come at any time
+
+    HRESULT STDMETHODCALLTYPE Interference(DWORD kind) override
+    {
+        interference.push_back(kind);
+        return S_OK;
+    }
 
     HRESULT STDMETHODCALLTYPE CommandRecognize(DWORD identifier, const wchar_t* phrase,
                                                DWORD confidence_, const VoiceMenuName*) override
@@ -168,6 +177,114 @@ TEST_F(ListeningTest, RefusedFilesSendNothing)
     EXPECT_TRUE(sink->events.empty());
 }
 
+// This Wine has no capture device: recognition on means deaf, and the sink is
+// told so until recognition is off.
+TEST_F(ListeningTest, NoMicrophoneIsToldAsInterferenceUntilAsleep)
+{
+    auto last = [&] { return sink->interference.empty() ? ~0u : sink->interference.back(); };
+    EXPECT_TRUE(WaitUntil([&] { return last() == VoiceInterferenceNoMicrophone; }, 10000));
+    attributes->AwakeStateSet(0);
+    EXPECT_TRUE(WaitUntil([&] { return last() == VoiceInterferenceNone; }, 10000));
+    sink->interference.clear();
+    attributes->AwakeStateSet(1);
+    EXPECT_TRUE(WaitUntil([&] { return last() == VoiceInterferenceNoMicrophone; }, 10000));
+}
+
+// A reply window for recordings sent by hand, as the say tool's.
+struct AnswerWindow {
+    static std::vector<RecordingAnswer> answers;
+    static std::wstring phrase;
+    HWND window;
+
+    AnswerWindow()
+    {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = Proc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"ListeningTestAnswer";
+        RegisterClassW(&wc);
+        window = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                 wc.hInstance, nullptr);
+        answers.clear();
+    }
+    ~AnswerWindow() { DestroyWindow(window); }
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+    {
+        auto cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+        if (msg != WM_COPYDATA || cds->dwData != RecordingTag || cds->cbData < sizeof(RecordingAnswer))
+            return DefWindowProcW(hwnd, msg, wParam, lParam);
+        RecordingAnswer answer;
+        memcpy(&answer, cds->lpData, sizeof(answer));
+        answers.push_back(answer);
+        phrase.assign(reinterpret_cast<const wchar_t*>(static_cast<const BYTE*>(cds->lpData) +
+                                                       sizeof(answer)),
+                      (cds->cbData - sizeof(answer)) / sizeof(wchar_t));
+        return TRUE;
+    }
+};
+std::vector<RecordingAnswer> AnswerWindow::answers;
+std::wstring AnswerWindow::phrase;
+
+// A recording is taken at once and decoded on the service's own thread: the
+// window that received it is free again before anything is heard, and the
+// answer follows with the true outcome.
+TEST_F(ListeningTest, RecordingsAreDecodedOffTheWindowThread)
+{
+    std::vector<uint8_t> bytes;
+    std::vector<int16_t> audio;
+    std::string error;
+    std::wstring path = RecordingPath("volume-five.wav");
+    ASSERT_TRUE(ReadFileBytes(std::string(path.begin(), path.end()).c_str(), bytes));
+    ASSERT_TRUE(ReadWave(bytes.data(), bytes.size(), audio, error)) << error;
+    AnswerWindow reply;
+    std::vector<BYTE> message(sizeof(RecordingHeader) + audio.size() * 2);
+    RecordingHeader header{HandleToULong(reply.window)};
+    memcpy(message.data(), &header, sizeof(header));
+    memcpy(message.data() + sizeof(header), audio.data(), audio.size() * 2);
+    HWND listener = FindWindowExW(HWND_MESSAGE, nullptr, ListenerClass, nullptr);
+    ASSERT_NE(nullptr, listener);
+    LRESULT queued = 0;
+    bool sent = false;
+    std::thread sender([&] {
+        COPYDATASTRUCT cds{RecordingTag, DWORD(message.size()), message.data()};
+        queued = SendMessageW(listener, WM_COPYDATA, 0, LPARAM(&cds));
+        sent = true;
+    });
+    // Only sent messages: what the decode thread posts stays queued.
+    while (!sent) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_SENDMESSAGE);
+        MSG msg;
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+    sender.join();
+    EXPECT_TRUE(queued == RecordingQueued || queued == RecordingLoading) << queued;
+    EXPECT_TRUE(sink->events.empty());
+    ASSERT_TRUE(WaitUntil([] { return !AnswerWindow::answers.empty(); }, 20000));
+    EXPECT_EQ(1u, AnswerWindow::answers[0].fired);
+    EXPECT_EQ(1u, AnswerWindow::answers[0].heard);
+    EXPECT_EQ(L"volume 5", AnswerWindow::phrase);
+    EXPECT_EQ((Events{"begin", "recognize 2", "end"}), sink->events);
+}
+
+// Let go while its model is still loading, the service ends at once, and a
+// new one after it hears as before.
+TEST_F(ListeningTest, ReleasedWhileLoadingAndMadeAgain)
+{
+    menu->Release();
+    menu = nullptr;
+    attributes->Release();
+    attributes = nullptr;
+    voice->Release();
+    voice = nullptr;
+    IVoiceCmdW* quick = nullptr;
+    ASSERT_EQ(S_OK, CoCreateInstance(CLSID_VoiceCmd, nullptr, CLSCTX_INPROC_SERVER,
+                                     IID_IVoiceCmdW, reinterpret_cast<void**>(&quick)));
+    quick->Release();  // the model is loading now
+    CoFreeUnusedLibraries();
+    SetUp();
+    EXPECT_EQ(0, SayRecording("volume-five.wav"));
+}
+
 static std::wstring ItemText(HWND dialog, int id)
 {
     wchar_t text[256] = L"";
@@ -192,11 +309,12 @@ static std::vector<std::wstring> ListItems(HWND dialog, int id)
 TEST_F(ListeningTest, ParametersDialogShowsWhatWasHeardAndWhatCannotBe)
 {
     ASSERT_EQ(0, SayRecording("volume-five.wav"));
+    ASSERT_EQ(1, Say(L"volume 5", 10));
     IVoiceCmdDialogsW* dialogs = nullptr;
     ASSERT_EQ(S_OK, voice->QueryInterface(IID_IVoiceCmdDialogsW,
                                           reinterpret_cast<void**>(&dialogs)));
     std::wstring last, microphone, model;
-    std::vector<std::wstring> unheard;
+    std::vector<std::wstring> unheard, history;
     std::thread inspector([&] {
         HWND dialog = nullptr;
         DWORD start = GetTickCount();
@@ -210,12 +328,19 @@ TEST_F(ListeningTest, ParametersDialogShowsWhatWasHeardAndWhatCannotBe)
         microphone = ItemText(dialog, IDC_MICROPHONE);
         model = ItemText(dialog, IDC_MODEL);
         unheard = ListItems(dialog, IDC_UNHEARD);
+        history = ListItems(dialog, IDC_HISTORY);
         PostMessageW(dialog, WM_COMMAND, IDOK, 0);
     });
     dialogs->GeneralDlg(nullptr, L"Listening Parameters");
     inspector.join();
     dialogs->Release();
-    EXPECT_EQ(0u, last.find(L"volume 5 (confidence ")) << last;
+    EXPECT_EQ(L"volume 5 (confidence 10)", last);
+    // Newest first: the typed phrase below the threshold, then the recording.
+    ASSERT_EQ(2u, history.size());
+    EXPECT_NE(std::wstring::npos, history[0].find(L"  volume 5  (10)  below the threshold"))
+        << history[0];
+    EXPECT_NE(std::wstring::npos, history[1].find(L"  volume 5  (")) << history[1];
+    EXPECT_NE(std::wstring::npos, history[1].find(L")  ran")) << history[1];
     EXPECT_EQ(L"Loaded", model);
     // This Wine has no capture device.
     EXPECT_EQ(L"No microphone", microphone);
@@ -234,23 +359,10 @@ TEST(ListeningWithoutModel, TypedPhrasesStillWorkAndTheDialogSaysWhy)
                           FALSE));
     ASSERT_EQ(0, Start("regsvr32 /s \"" + folder + "OrvSpeech.dll\"").Wait(30000));
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    IVoiceCmdW* voice = nullptr;
-    ASSERT_EQ(S_OK, CoCreateInstance(CLSID_VoiceCmd, nullptr, CLSCTX_INPROC_SERVER,
-                                     IID_IVoiceCmdW, reinterpret_cast<void**>(&voice)));
-    IVoiceCmdAttributesW* attributes = nullptr;
-    voice->QueryInterface(IID_IVoiceCmdAttributesW, reinterpret_cast<void**>(&attributes));
     auto sink = new ListeningSink;
     sink->AddRef();
-    voice->Register(nullptr, sink, IID_IVoiceCmdNotifyW, 1, nullptr);
-    VoiceMenuName name{};
-    wcscpy(name.application, L"Orvanta");
-    wcscpy(name.state, L"Main");
-    IVoiceCmdMenuW* menu = nullptr;
-    voice->MenuCreate(&name, nullptr, 1, &menu);
-    AddCommand(menu, 2, L"volume 5");
-    attributes->EnabledSet(1);
-    attributes->AwakeStateSet(1);
-    menu->Activate(nullptr, 0);
+    ListeningService service;
+    ASSERT_EQ(S_OK, service.Start(sink, {{2, L"volume 5"}}));
 
     EXPECT_EQ(0, Say(L"volume 5"));
     std::string output;
@@ -258,7 +370,7 @@ TEST(ListeningWithoutModel, TypedPhrasesStillWorkAndTheDialogSaysWhy)
     EXPECT_EQ("not heard\r\n", output);
 
     IVoiceCmdDialogsW* dialogs = nullptr;
-    voice->QueryInterface(IID_IVoiceCmdDialogsW, reinterpret_cast<void**>(&dialogs));
+    service.voice->QueryInterface(IID_IVoiceCmdDialogsW, reinterpret_cast<void**>(&dialogs));
     std::wstring model;
     std::thread inspector([&] {
         HWND dialog = nullptr;
@@ -275,11 +387,12 @@ TEST(ListeningWithoutModel, TypedPhrasesStillWorkAndTheDialogSaysWhy)
     dialogs->GeneralDlg(nullptr, L"No Model Parameters");
     inspector.join();
     EXPECT_EQ(0u, model.find(L"cannot read the dictionary ")) << model;
+    EXPECT_TRUE(WaitUntil([&] {
+        return !sink->interference.empty() && sink->interference.back() == VoiceInterferenceNoModel;
+    }, 5000));
 
     dialogs->Release();
-    menu->Release();
-    attributes->Release();
-    voice->Release();
+    service.Release();
     sink->Release();
     CoUninitialize();
     EXPECT_TRUE(RegisterSpeech());  // the built service again, for the tests after

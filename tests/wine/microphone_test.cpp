@@ -9,7 +9,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,13 @@ public:
     int utterances = 0;
     int levels = 0;
     WORD loudest = 0;
+    std::vector<DWORD> interference;
+
+    HRESULT STDMETHODCALLTYPE Interference(DWORD kind) override
+    {
+        interference.push_back(kind);
+        return S_OK;
+    }
 
     MicrophoneSink() { refs = 1; }
     HRESULT STDMETHODCALLTYPE CommandRecognize(DWORD identifier, const wchar_t*, DWORD,
@@ -57,23 +66,9 @@ TEST(Microphone, SpeechIsCutOutAndDecodedOnlyWhileListening)
         GTEST_SKIP() << "no recorded microphone (tools/fake-microphone)";
     ASSERT_TRUE(RegisterSpeech());
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    IVoiceCmdW* voice = nullptr;
-    ASSERT_EQ(S_OK, CoCreateInstance(CLSID_VoiceCmd, nullptr, CLSCTX_INPROC_SERVER,
-                                     IID_IVoiceCmdW, reinterpret_cast<void**>(&voice)));
-    IVoiceCmdAttributesW* attributes = nullptr;
-    voice->QueryInterface(IID_IVoiceCmdAttributesW, reinterpret_cast<void**>(&attributes));
     MicrophoneSink sink;
-    voice->Register(nullptr, &sink, IID_IVoiceCmdNotifyW, 1, nullptr);
-    VoiceMenuName name{};
-    wcscpy(name.application, L"Orvanta");
-    wcscpy(name.state, L"Main");
-    IVoiceCmdMenuW* menu = nullptr;
-    ASSERT_EQ(S_OK, voice->MenuCreate(&name, nullptr, 1, &menu));
-    AddCommand(menu, 5, L"volume 5");
-    AddCommand(menu, 6, L"close window");
-    attributes->EnabledSet(1);
-    attributes->AwakeStateSet(1);
-    menu->Activate(nullptr, 0);
+    ListeningService service;
+    ASSERT_EQ(S_OK, service.Start(&sink, {{5, L"volume 5"}, {6, L"close window"}}));
 
     // The recording comes round every three seconds or so.
     EXPECT_TRUE(WaitUntil([&] { return sink.utterances >= 2; }, 20000));
@@ -81,7 +76,7 @@ TEST(Microphone, SpeechIsCutOutAndDecodedOnlyWhileListening)
     EXPECT_GT(sink.loudest, 0);
 
     // Asleep, the device is closed: nothing more is heard.
-    attributes->AwakeStateSet(0);
+    service.attributes->AwakeStateSet(0);
     WaitUntil([] { return false; }, 500);
     sink.utterances = 0;
     sink.levels = 0;
@@ -89,8 +84,43 @@ TEST(Microphone, SpeechIsCutOutAndDecodedOnlyWhileListening)
     EXPECT_EQ(0, sink.utterances);
     EXPECT_EQ(0, sink.levels);
 
-    menu->Release();
-    attributes->Release();
-    voice->Release();
+    service.Release();
+    CoUninitialize();
+}
+
+// The audio server goes away for a few seconds (tools/fake-microphone makes
+// the outage) and comes back: the sink hears that nothing can be heard, then
+// that it can again, and speech is heard without anybody switching anything.
+TEST(Microphone, ADeviceThatGoesAwayIsOpenedAgainWhenItIsBack)
+{
+    const char* server = getenv("PULSE_SERVER");
+    if (!server || strncmp(server, "unix:", 5) != 0)
+        GTEST_SKIP() << "no recorded microphone (tools/fake-microphone)";
+    std::string outage = "Z:" + std::string(server + 5);
+    outage = outage.substr(0, outage.rfind('/')) + "/outage";
+    std::replace(outage.begin(), outage.end(), '/', '\\');
+    ASSERT_TRUE(RegisterSpeech());
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    MicrophoneSink sink;
+    ListeningService service;
+    ASSERT_EQ(S_OK, service.Start(&sink, {{5, L"volume 5"}}));
+    ASSERT_TRUE(WaitUntil([&] { return sink.utterances >= 1; }, 20000));
+
+    FILE* f = fopen(outage.c_str(), "w");
+    ASSERT_NE(nullptr, f) << outage;
+    fputs("4", f);
+    fclose(f);
+    auto told = [&](DWORD kind) {
+        return std::find(sink.interference.begin(), sink.interference.end(), kind) !=
+               sink.interference.end();
+    };
+    EXPECT_TRUE(WaitUntil([&] { return told(VoiceInterferenceNoMicrophone); }, 15000));
+    sink.utterances = 0;
+    EXPECT_TRUE(WaitUntil([&] {
+        return !sink.interference.empty() && sink.interference.back() == VoiceInterferenceNone;
+    }, 30000));
+    EXPECT_TRUE(WaitUntil([&] { return sink.utterances >= 1; }, 20000));
+
+    service.Release();
     CoUninitialize();
 }

@@ -43,7 +43,13 @@ public:
     {
         return Note("attrib " + std::to_string(attribute));
     }
-    HRESULT STDMETHODCALLTYPE Interference(DWORD) override { return Note("interference"); }
+    // Kept apart: the capture thread's news of the missing microphone comes at any time.
+    HRESULT STDMETHODCALLTYPE Interference(DWORD kind) override
+    {
+        interference.push_back(kind);
+        return S_OK;
+    }
+    std::vector<DWORD> interference;
 
 protected:
     void Released() override

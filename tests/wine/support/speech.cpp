@@ -122,3 +122,36 @@ int SayRecording(const char* name, std::string* output)
 {
     return RunSay(L"--wav \"" + RecordingPath(name) + L"\"", output);
 }
+
+HRESULT ListeningService::Start(IVoiceCmdNotifyW* sink,
+                                const std::vector<std::pair<DWORD, const wchar_t*>>& commands)
+{
+    HRESULT hr = CoCreateInstance(CLSID_VoiceCmd, nullptr, CLSCTX_INPROC_SERVER, IID_IVoiceCmdW,
+                                  reinterpret_cast<void**>(&voice));
+    if (FAILED(hr))
+        return hr;
+    voice->QueryInterface(IID_IVoiceCmdAttributesW, reinterpret_cast<void**>(&attributes));
+    voice->Register(nullptr, sink, IID_IVoiceCmdNotifyW, 1, nullptr);
+    VoiceMenuName name{};
+    wcscpy(name.application, L"Orvanta");
+    wcscpy(name.state, L"Main");
+    hr = voice->MenuCreate(&name, nullptr, 1, &menu);
+    if (FAILED(hr) || !attributes)
+        return FAILED(hr) ? hr : E_NOINTERFACE;
+    for (const auto& command : commands)
+        AddCommand(menu, command.first, command.second);
+    attributes->EnabledSet(1);
+    attributes->AwakeStateSet(1);
+    return menu->Activate(nullptr, 0);
+}
+
+void ListeningService::Release()
+{
+    for (IUnknown** held : {reinterpret_cast<IUnknown**>(&menu),
+                            reinterpret_cast<IUnknown**>(&attributes),
+                            reinterpret_cast<IUnknown**>(&voice)})
+        if (*held) {
+            (*held)->Release();
+            *held = nullptr;
+        }
+}

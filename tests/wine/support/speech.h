@@ -71,3 +71,16 @@ public:
 protected:
     virtual void Released() { delete this; }
 };
+
+// A voice-command object set up as the engine sets it up: the sink
+// registered, one menu ("Orvanta", "Main") with these commands, enabled,
+// awake and active. Call from a thread in a single-threaded apartment.
+struct ListeningService {
+    IVoiceCmdW* voice = nullptr;
+    IVoiceCmdAttributesW* attributes = nullptr;
+    IVoiceCmdMenuW* menu = nullptr;
+
+    HRESULT Start(IVoiceCmdNotifyW* sink,
+                  const std::vector<std::pair<DWORD, const wchar_t*>>& commands);
+    void Release();
+};

@@ -1,0 +1,158 @@
+// The microphone: buffers from the capture device go through the endpointer,
+// and each utterance it cuts out goes to the decode thread. A device that
+// fails, goes away or stops delivering is closed and tried again until it is
+// back.
+#include <windows.h>
+#include <mmsystem.h>
+
+#include <algorithm>
+
+#include "speech/endpoint.h"
+#include "speech/listenstate.h"
+
+static const int CaptureBuffers = 8;
+static const DWORD LevelInterval = 100;   // ms between VU meter reports
+static const DWORD RetryInterval = 2000;  // ms before trying a missing microphone again
+static const DWORD StallTimeout = 2000;   // ms without a full buffer: the device stopped
+
+namespace {
+
+struct Capture {
+    HWAVEIN device = nullptr;
+    HANDLE ready = CreateEventW(nullptr, FALSE, FALSE, nullptr);  // a buffer is full
+    WAVEHDR headers[CaptureBuffers] = {};
+    std::vector<int16_t> buffers[CaptureBuffers];
+    int next = 0;
+
+    ~Capture()
+    {
+        Close();
+        CloseHandle(ready);
+    }
+
+    bool Open()
+    {
+        WAVEFORMATEX format{};
+        format.wFormatTag = WAVE_FORMAT_PCM;
+        format.nChannels = 1;
+        format.nSamplesPerSec = 16000;
+        format.wBitsPerSample = 16;
+        format.nBlockAlign = 2;
+        format.nAvgBytesPerSec = 32000;
+        if (!ready || waveInOpen(&device, WAVE_MAPPER, &format, DWORD_PTR(ready), 0,
+                                 CALLBACK_EVENT) != MMSYSERR_NOERROR) {
+            device = nullptr;
+            return false;
+        }
+        bool ok = true;
+        for (int i = 0; i < CaptureBuffers && ok; i++) {
+            buffers[i].assign(CaptureBufferSamples, 0);
+            headers[i] = WAVEHDR{};
+            headers[i].lpData = reinterpret_cast<LPSTR>(buffers[i].data());
+            headers[i].dwBufferLength = CaptureBufferSamples * 2;
+            ok = waveInPrepareHeader(device, &headers[i], sizeof(WAVEHDR)) == MMSYSERR_NOERROR &&
+                 waveInAddBuffer(device, &headers[i], sizeof(WAVEHDR)) == MMSYSERR_NOERROR;
+        }
+        next = 0;
+        if (!ok || waveInStart(device) != MMSYSERR_NOERROR) {
+            Close();
+            return false;
+        }
+        return true;
+    }
+
+    void Close()
+    {
+        if (!device)
+            return;
+        waveInReset(device);
+        for (WAVEHDR& header : headers)
+            if (header.dwFlags & WHDR_PREPARED)
+                waveInUnprepareHeader(device, &header, sizeof(WAVEHDR));
+        waveInClose(device);
+        device = nullptr;
+    }
+
+    // Hands every full buffer, in the order they were given, to the
+    // endpointer and gives it back; false if the device refuses it.
+    bool Drain(Endpointer& endpointer, std::vector<std::vector<int16_t>>& utterances, bool& got)
+    {
+        got = false;
+        while (headers[next].dwFlags & WHDR_DONE) {
+            WAVEHDR& header = headers[next];
+            DWORD samples = std::min<DWORD>(header.dwBytesRecorded, header.dwBufferLength) / 2;
+            endpointer.Feed(buffers[next].data(), samples, utterances);
+            header.dwFlags &= ~WHDR_DONE;
+            header.dwBytesRecorded = 0;
+            got = true;
+            if (waveInAddBuffer(device, &header, sizeof(WAVEHDR)) != MMSYSERR_NOERROR)
+                return false;
+            next = (next + 1) % CaptureBuffers;
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+void CaptureLoop(ListenState& state)
+{
+    Capture capture;
+    Endpointer endpointer;
+    Device shown = Device::Closed;
+    DWORD lastLevel = GetTickCount(), lastBuffer = 0;
+    auto show = [&](Device device, const wchar_t* text) {
+        shown = device;
+        state.SetDevice(device, text);
+    };
+    while (true) {
+        bool want;
+        {
+            std::lock_guard<std::mutex> guard(state.lock);
+            if (state.stop)
+                break;
+            want = state.captureWanted;
+        }
+        if (!want) {
+            capture.Close();
+            if (shown != Device::Closed)
+                show(Device::Closed, L"Closed (not listening)");
+            WaitForSingleObject(state.captureEvent, INFINITE);
+            continue;
+        }
+        if (!capture.device) {
+            if (!capture.Open()) {
+                if (shown != Device::Failed)
+                    show(Device::Failed, L"No microphone");
+                WaitForSingleObject(state.captureEvent, RetryInterval);
+                continue;
+            }
+            show(Device::Open, L"Listening");
+            endpointer = Endpointer();
+            lastBuffer = GetTickCount();
+        }
+        HANDLE events[] = {state.captureEvent, capture.ready};
+        WaitForMultipleObjects(2, events, FALSE, 500);
+        std::vector<std::vector<int16_t>> utterances;
+        bool got = false;
+        bool ok = capture.Drain(endpointer, utterances, got);
+        if (got)
+            lastBuffer = GetTickCount();
+        for (auto& utterance : utterances) {
+            Job job;
+            job.audio = std::move(utterance);
+            state.jobs.Push(std::move(job));
+        }
+        if (!ok || GetTickCount() - lastBuffer > StallTimeout) {
+            // What was being said when the device went is lost with it.
+            capture.Close();
+            show(Device::Failed, L"Microphone lost");
+            WaitForSingleObject(state.captureEvent, RetryInterval);
+            continue;
+        }
+        if (GetTickCount() - lastLevel >= LevelInterval) {
+            lastLevel = GetTickCount();
+            state.Post(WMAPP_LEVEL, WPARAM(endpointer.Level() * 0xFFFF / 100));
+        }
+    }
+}
