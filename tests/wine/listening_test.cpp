@@ -285,6 +285,50 @@ TEST_F(ListeningTest, ReleasedWhileLoadingAndMadeAgain)
     EXPECT_EQ(0, SayRecording("volume-five.wav"));
 }
 
+// A sink that lets go of the service while it is told of a command, as an
+// engine does that ends on one: it is still told to the end, and the service
+// goes once the telling is over.
+class ReleasingSink final : public TestSink {
+public:
+    std::vector<IUnknown*> held;
+    Events events;
+
+    HRESULT STDMETHODCALLTYPE CommandRecognize(DWORD, const wchar_t*, DWORD,
+                                               const VoiceMenuName*) override
+    {
+        for (IUnknown* object : held)
+            object->Release();
+        held.clear();
+        events.push_back("recognize");
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE UtteranceEnd() override
+    {
+        events.push_back("end");
+        return S_OK;
+    }
+
+protected:
+    void Released() override {}  // lives on the stack
+};
+
+TEST_F(ListeningTest, ASinkThatLetsGoWhileToldIsToldToTheEnd)
+{
+    ReleasingSink releasing;
+    ASSERT_EQ(S_OK, voice->Register(nullptr, &releasing, IID_IVoiceCmdNotifyW, 1, nullptr));
+    releasing.held = {menu, attributes, voice};
+    menu = nullptr;
+    attributes = nullptr;
+    voice = nullptr;
+    std::string output;
+    EXPECT_EQ(0, SayRecording("volume-five.wav", &output));
+    EXPECT_EQ("heard: volume 5\r\n", output);
+    EXPECT_EQ((Events{"recognize", "end"}), releasing.events);
+    EXPECT_TRUE(WaitUntil([] {
+        return !FindWindowExW(HWND_MESSAGE, nullptr, ListenerClass, nullptr);
+    }, 5000));
+}
+
 static std::wstring ItemText(HWND dialog, int id)
 {
     wchar_t text[256] = L"";
