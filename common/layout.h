@@ -10,6 +10,8 @@ constexpr const char* CommandsKeyPath = ORV_PRODUCT_KEY "\\Commands";
 // A save writes the whole new store here first; it exists only while a save
 // runs, or after one was cut short.
 constexpr const char* NewCommandsKeyPath = ORV_PRODUCT_KEY "\\NewCommands";
+// The speech service's own settings.
+constexpr const char* SpeechKeyPath = ORV_PRODUCT_KEY "\\Speech";
 constexpr const char* RunKeyPath = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr const char* UninstallKeyPath =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Orvanta";
@@ -22,6 +24,8 @@ constexpr const char* AutoLoadValue = "AutoLoad";
 constexpr const char* ThresholdValue = "Threshold";
 constexpr const char* InfoXValue = "InfoX";
 constexpr const char* InfoYValue = "InfoY";
+// Speech: the chosen capture device by name; absent or empty, the default one.
+constexpr const char* MicrophoneValue = "Microphone";
 // Commands
 constexpr const char* CountValue = "Count";
 constexpr const char* ActiveValue = "Active";

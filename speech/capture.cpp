@@ -30,7 +30,7 @@ struct Capture {
         CloseHandle(ready);
     }
 
-    bool Open()
+    bool Open(UINT id)
     {
         WAVEFORMATEX format{};
         format.wFormatTag = WAVE_FORMAT_PCM;
@@ -39,8 +39,8 @@ struct Capture {
         format.wBitsPerSample = 16;
         format.nBlockAlign = 2;
         format.nAvgBytesPerSec = 32000;
-        if (!ready || waveInOpen(&device, WAVE_MAPPER, &format, DWORD_PTR(ready), 0,
-                                 CALLBACK_EVENT) != MMSYSERR_NOERROR) {
+        if (!ready || waveInOpen(&device, id, &format, DWORD_PTR(ready), 0, CALLBACK_EVENT) !=
+                          MMSYSERR_NOERROR) {
             device = nullptr;
             return false;
         }
@@ -93,26 +93,65 @@ struct Capture {
     }
 };
 
+// The device of this name, or WAVE_MAPPER if there is none.
+static UINT FindDevice(const std::wstring& name)
+{
+    UINT count = waveInGetNumDevs();
+    for (UINT id = 0; id < count && !name.empty(); id++) {
+        WAVEINCAPSW caps{};
+        if (waveInGetDevCapsW(id, &caps, sizeof(caps)) == MMSYSERR_NOERROR &&
+            name == std::wstring(caps.szPname, wcsnlen(caps.szPname, MAXPNAMELEN)))
+            return id;
+    }
+    return WAVE_MAPPER;
+}
+
 }  // namespace
+
+std::vector<std::wstring> CaptureDevices()
+{
+    std::vector<std::wstring> names;
+    UINT count = waveInGetNumDevs();
+    for (UINT id = 0; id < count; id++) {
+        WAVEINCAPSW caps{};
+        if (waveInGetDevCapsW(id, &caps, sizeof(caps)) == MMSYSERR_NOERROR)
+            names.emplace_back(caps.szPname, wcsnlen(caps.szPname, MAXPNAMELEN));
+    }
+    return names;
+}
 
 void CaptureLoop(ListenState& state)
 {
     Capture capture;
     Endpointer endpointer;
     Device shown = Device::Closed;
-    DWORD lastLevel = GetTickCount(), lastBuffer = 0;
-    auto show = [&](Device device, const wchar_t* text) {
+    DWORD lastLevel = GetTickCount(), lastBuffer = 0, lastLook = 0;
+    std::wstring chosen;    // the device asked for
+    bool fallback = false;  // it is missing: the default one listens
+    auto show = [&](Device device, const std::wstring& text) {
         shown = device;
-        state.SetDevice(device, text);
+        state.SetDevice(device, text.c_str());
     };
     while (true) {
-        bool want;
+        bool want, changed;
         {
             std::lock_guard<std::mutex> guard(state.lock);
             if (state.stop)
                 break;
             want = state.captureWanted;
+            changed = state.deviceChanged;
+            state.deviceChanged = false;
+            chosen = state.deviceName;
         }
+        // Another device chosen, or the missing one back: open it anew.
+        if (capture.device &&
+            (changed || (fallback && GetTickCount() - lastLook >= RetryInterval &&
+                         FindDevice(chosen) != WAVE_MAPPER))) {
+            capture.Close();
+            shown = Device::Closed;
+        }
+        if (fallback && GetTickCount() - lastLook >= RetryInterval)
+            lastLook = GetTickCount();
         if (!want) {
             capture.Close();
             if (shown != Device::Closed)
@@ -121,13 +160,18 @@ void CaptureLoop(ListenState& state)
             continue;
         }
         if (!capture.device) {
-            if (!capture.Open()) {
+            UINT id = FindDevice(chosen);
+            fallback = !chosen.empty() && id == WAVE_MAPPER;
+            lastLook = GetTickCount();
+            if (!capture.Open(id)) {
                 if (shown != Device::Failed)
                     show(Device::Failed, L"No microphone");
                 WaitForSingleObject(state.captureEvent, RetryInterval);
                 continue;
             }
-            show(Device::Open, L"Listening");
+            show(Device::Open, fallback ? L"Listening on the default device (\"" + chosen +
+                                              L"\" is not there)"
+                                        : std::wstring(L"Listening"));
             endpointer = Endpointer();
             lastBuffer = GetTickCount();
         }

@@ -4,6 +4,10 @@
 #include "speech/resource.h"
 #include "speech/service.h"
 
+#include <mmsystem.h>
+
+#include <algorithm>
+
 static const UINT_PTR RefreshTimer = 1;
 static const UINT RefreshInterval = 500;  // ms
 
@@ -45,9 +49,52 @@ static void SetLines(HWND dialog, int id, const std::vector<std::wstring>& lines
     InvalidateRect(list, nullptr, TRUE);
 }
 
+static const wchar_t DefaultDevice[] = L"Default device";
+
+// The capture devices to choose from, "Default device" first; the chosen one
+// stays listed while it is not there.
+static void ListDevices(HWND dialog, const std::wstring& chosen)
+{
+    std::vector<std::wstring> names{DefaultDevice};
+    for (const std::wstring& name : CaptureDevices())
+        names.push_back(name);
+    if (!chosen.empty() && std::find(names.begin() + 1, names.end(), chosen) == names.end())
+        names.push_back(chosen);
+    HWND combo = GetDlgItem(dialog, IDC_DEVICE);
+    LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    bool same = count == LRESULT(names.size());
+    for (size_t i = 0; same && i < names.size(); i++) {
+        wchar_t item[MAXPNAMELEN + 64] = L"";
+        if (SendMessageW(combo, CB_GETLBTEXTLEN, i, 0) < LRESULT(MAXPNAMELEN + 64))
+            SendMessageW(combo, CB_GETLBTEXT, i, LPARAM(item));
+        same = names[i] == item;
+    }
+    if (!same) {
+        SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+        for (const std::wstring& name : names)
+            SendMessageW(combo, CB_ADDSTRING, 0, LPARAM(name.c_str()));
+    }
+    size_t selected = chosen.empty() ? 0 : size_t(std::find(names.begin() + 1, names.end(), chosen) - names.begin());
+    if (SendMessageW(combo, CB_GETCURSEL, 0, 0) != LRESULT(selected))
+        SendMessageW(combo, CB_SETCURSEL, selected, 0);
+}
+
+static void DeviceChosen(HWND dialog, VoiceCmd* voice)
+{
+    HWND combo = GetDlgItem(dialog, IDC_DEVICE);
+    LRESULT index = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+    if (index < 0)
+        return;
+    wchar_t name[MAXPNAMELEN + 64] = L"";
+    if (index > 0 && SendMessageW(combo, CB_GETLBTEXTLEN, index, 0) < LRESULT(MAXPNAMELEN + 64))
+        SendMessageW(combo, CB_GETLBTEXT, index, LPARAM(name));
+    voice->ChooseMicrophone(name);
+}
+
 static void Refresh(HWND dialog, VoiceCmd* voice)
 {
     ServiceView view = voice->View();
+    ListDevices(dialog, view.microphone);
     SetText(dialog, IDC_THRESHOLD, std::to_wstring(view.threshold));
     SetText(dialog, IDC_ENABLED, view.enabled ? L"Yes" : L"No");
     SetText(dialog, IDC_AWAKE, view.awake ? L"Yes" : L"No");
@@ -91,6 +138,8 @@ static INT_PTR CALLBACK GeneralProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM
             Refresh(dialog, reinterpret_cast<VoiceCmd*>(GetWindowLongPtrW(dialog, DWLP_USER)));
         return TRUE;
     case WM_COMMAND:
+        if (LOWORD(wParam) == IDC_DEVICE && HIWORD(wParam) == CBN_SELCHANGE)
+            DeviceChosen(dialog, reinterpret_cast<VoiceCmd*>(GetWindowLongPtrW(dialog, DWLP_USER)));
         if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
             KillTimer(dialog, RefreshTimer);
             EndDialog(dialog, LOWORD(wParam));

@@ -149,6 +149,18 @@ void Listener::SetCapture(bool on)
     state_->Post(WMAPP_HEARING);
 }
 
+void Listener::SetDevice(const std::wstring& name)
+{
+    {
+        std::lock_guard<std::mutex> guard(state_->lock);
+        if (state_->deviceName == name)
+            return;
+        state_->deviceName = name;
+        state_->deviceChanged = true;
+    }
+    SetEvent(state_->captureEvent);
+}
+
 bool Listener::HearRecording(std::vector<int16_t> audio, uint32_t reply)
 {
     Job job;

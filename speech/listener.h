@@ -44,6 +44,9 @@ struct ListenerStatus {
 
 struct ListenState;
 
+// The names of the capture devices there are now.
+std::vector<std::wstring> CaptureDevices();
+
 class Listener {
 public:
     // Loads the model from folder on the decode thread; posts to window.
@@ -54,6 +57,9 @@ public:
     void SetPhrases(const std::vector<std::wstring>& phrases);
     // Opens or closes the microphone.
     void SetCapture(bool on);
+    // Listens on the capture device of this name ("" the default one); while
+    // it is missing, on the default one.
+    void SetDevice(const std::wstring& name);
     // Queues a recording (16 kHz mono), heard as the microphone's would be;
     // its answer comes back as a Result for reply. True while the model is
     // still loading.

@@ -20,6 +20,8 @@ struct ListenState {
     HWND window = nullptr;  // null once the listener is gone
     bool stop = false;
     bool captureWanted = false;
+    std::wstring deviceName;     // the chosen capture device; "" the default one
+    bool deviceChanged = false;  // chosen anew since the capture thread looked
     enum { Loading, Loaded, Failed } model = Loading;
     Device device = Device::Closed;
     ListenerStatus status;

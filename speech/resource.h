@@ -14,3 +14,4 @@
 #define IDC_MODEL 1008
 #define IDC_UNHEARD 1009
 #define IDC_HISTORY 1010
+#define IDC_DEVICE 1011

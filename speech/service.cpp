@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "common/layout.h"
 #include "speech/utterance.h"
 
 HMODULE SpeechModule;
@@ -33,6 +34,48 @@ static VoiceMenuName NameOf(const MenuName& name)
     return out;
 }
 
+static std::wstring Wide(const char* ascii)
+{
+    return std::wstring(ascii, ascii + strlen(ascii));
+}
+
+// The user's chosen capture device, "" for the default one or when the value
+// is missing or not a string of sensible size.
+static std::wstring ChosenMicrophone()
+{
+    HKEY key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, Wide(SpeechKeyPath).c_str(), 0, KEY_READ, &key) !=
+        ERROR_SUCCESS)
+        return L"";
+    std::wstring name = Wide(MicrophoneValue);
+    DWORD type = 0, size = 0;
+    std::wstring value;
+    if (RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
+        type == REG_SZ && size <= 1024) {
+        value.resize(size / sizeof(wchar_t) + 1);
+        DWORD got = size;
+        if (RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value[0]),
+                             &got) == ERROR_SUCCESS && type == REG_SZ)
+            value.resize(wcsnlen(value.c_str(), got / sizeof(wchar_t)));
+        else
+            value.clear();
+    }
+    RegCloseKey(key);
+    return value;
+}
+
+static void KeepMicrophone(const std::wstring& device)
+{
+    HKEY key;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, Wide(SpeechKeyPath).c_str(), 0, nullptr, 0,
+                        KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return;
+    RegSetValueExW(key, Wide(MicrophoneValue).c_str(), 0, REG_SZ,
+                   reinterpret_cast<const BYTE*>(device.c_str()),
+                   DWORD((device.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+}
+
 // The time of day as the user reads it.
 static std::wstring Now()
 {
@@ -53,8 +96,11 @@ HRESULT VoiceCmd::Create(REFIID iid, void** out)
         voice = new VoiceCmd;
         voice->window_ = CreateWindowExW(0, ListenerClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
                                          nullptr, SpeechModule, voice);
-        if (voice->window_)
+        if (voice->window_) {
             voice->listener_ = new Listener(voice->window_, ModelFolder());
+            voice->microphone_ = ChosenMicrophone();
+            voice->listener_->SetDevice(voice->microphone_);
+        }
     } catch (...) {
         // Out of memory: the object, if any, goes below without a listener.
     }
@@ -398,5 +444,17 @@ ServiceView VoiceCmd::View()
     view.awake = menus_.awake;
     view.phrases = menus_.AllPhrases();
     view.history = history_.Entries();
+    view.microphone = microphone_;
     return view;
+}
+
+void VoiceCmd::ChooseMicrophone(const std::wstring& name)
+{
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        microphone_ = name;
+    }
+    KeepMicrophone(name);
+    if (listener_)
+        listener_->SetDevice(name);
 }

@@ -27,6 +27,7 @@ struct ServiceView {
     ListenerStatus listening;
     std::vector<std::pair<std::wstring, bool>> phrases;  // with whether active
     std::vector<HistoryEntry> history;
+    std::wstring microphone;  // the chosen capture device; "" the default one
 };
 
 class VoiceCmd final : public IVoiceCmdW,
@@ -74,6 +75,9 @@ public:
     void HearingChanged();
 
     ServiceView View();
+    // Listens on this capture device from now on ("" the default one), and
+    // keeps the choice for this user.
+    void ChooseMicrophone(const std::wstring& name);
 
 private:
     VoiceCmd();
@@ -91,6 +95,7 @@ private:
     CommandMenus menus_;
     History history_;
     DWORD told_ = VoiceInterferenceNone;  // the interference the sink last heard of
+    std::wstring microphone_;
     Listener* listener_ = nullptr;
 };
 

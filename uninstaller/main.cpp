@@ -101,6 +101,7 @@ static void RemoveRegistryEntries(Registry& reg)
     reg.DeleteKey(OptionsKeyPath);
     reg.DeleteKey(CommandsKeyPath);
     reg.DeleteKey(NewCommandsKeyPath);
+    reg.DeleteKey(SpeechKeyPath);
     reg.DeleteKey(ProductKeyPath);
     reg.DeleteKey(UninstallKeyPath);
     KeyHolder run(reg, reg.OpenKey(RunKeyPath));

@@ -13,9 +13,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "speech.h"
+#include "speech/resource.h"
 #include "speech/voicecmd.h"
 #include "winetest.h"
 
@@ -123,4 +125,77 @@ TEST(Microphone, ADeviceThatGoesAwayIsOpenedAgainWhenItIsBack)
 
     service.Release();
     CoUninitialize();
+}
+
+// The chosen microphone is missing: the default one listens, the parameters
+// dialog says so and lists the choice with the devices there are; choosing
+// "Default device" there keeps that choice for the user.
+TEST(Microphone, AMissingChosenDeviceFallsBackToTheDefaultOne)
+{
+    if (!getenv("PULSE_SERVER"))
+        GTEST_SKIP() << "no recorded microphone (tools/fake-microphone)";
+    ASSERT_TRUE(RegisterSpeech());
+    const wchar_t Key[] = L"Software\\Quillmoor\\Orvanta\\Speech";
+    const wchar_t Missing[] = L"Headset that is not there";
+    HKEY key;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, Key, 0, nullptr, 0, KEY_ALL_ACCESS,
+                                             nullptr, &key, nullptr));
+    RegSetValueExW(key, L"Microphone", 0, REG_SZ, reinterpret_cast<const BYTE*>(Missing),
+                   DWORD(sizeof(Missing)));
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    MicrophoneSink sink;
+    ListeningService service;
+    ASSERT_EQ(S_OK, service.Start(&sink, {{5, L"volume 5"}}));
+    EXPECT_TRUE(WaitUntil([&] { return sink.utterances >= 1; }, 20000));
+
+    IVoiceCmdDialogsW* dialogs = nullptr;
+    service.voice->QueryInterface(IID_IVoiceCmdDialogsW, reinterpret_cast<void**>(&dialogs));
+    std::wstring microphone, selected;
+    std::vector<std::wstring> devices;
+    std::thread inspector([&] {
+        HWND dialog = nullptr;
+        DWORD start = GetTickCount();
+        while (!(dialog = FindWindowW(L"#32770", L"Microphone Parameters")) &&
+               GetTickCount() - start < 10000)
+            Sleep(50);
+        if (!dialog)
+            return;
+        Sleep(200);
+        wchar_t text[256] = L"";
+        GetDlgItemTextW(dialog, IDC_MICROPHONE, text, 256);
+        microphone = text;
+        HWND combo = GetDlgItem(dialog, IDC_DEVICE);
+        for (LRESULT i = 0; i < SendMessageW(combo, CB_GETCOUNT, 0, 0); i++) {
+            wchar_t item[256] = L"";
+            if (SendMessageW(combo, CB_GETLBTEXTLEN, i, 0) < 256)
+                SendMessageW(combo, CB_GETLBTEXT, i, LPARAM(item));
+            devices.push_back(item);
+        }
+        LRESULT current = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+        selected = current >= 0 && size_t(current) < devices.size() ? devices[current] : L"";
+        // The user picks the default device.
+        SendMessageW(combo, CB_SETCURSEL, 0, 0);
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_DEVICE, CBN_SELCHANGE), LPARAM(combo));
+        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    });
+    dialogs->GeneralDlg(nullptr, L"Microphone Parameters");
+    inspector.join();
+    dialogs->Release();
+    EXPECT_EQ(L"Listening on the default device (\"Headset that is not there\" is not there)",
+              microphone);
+    ASSERT_GE(devices.size(), 3u);  // the default, at least one device, the missing choice
+    EXPECT_EQ(L"Default device", devices.front());
+    EXPECT_EQ(Missing, devices.back());
+    EXPECT_EQ(Missing, selected);
+
+    wchar_t kept[64] = L"?";
+    DWORD size = sizeof(kept) - sizeof(wchar_t), type = 0;
+    EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExW(key, L"Microphone", nullptr, &type,
+                                              reinterpret_cast<BYTE*>(kept), &size));
+    EXPECT_EQ(DWORD(REG_SZ), type);
+    EXPECT_EQ(std::wstring(L""), kept);
+    RegCloseKey(key);
+    service.Release();
+    CoUninitialize();
+    RegDeleteKeyW(HKEY_CURRENT_USER, Key);
 }
