@@ -329,55 +329,19 @@ TEST_F(ListeningTest, ASinkThatLetsGoWhileToldIsToldToTheEnd)
     }, 5000));
 }
 
-static std::wstring ItemText(HWND dialog, int id)
-{
-    wchar_t text[256] = L"";
-    GetDlgItemTextW(dialog, id, text, 256);
-    return text;
-}
-
-static std::vector<std::wstring> ListItems(HWND dialog, int id)
-{
-    std::vector<std::wstring> items;
-    HWND list = GetDlgItem(dialog, id);
-    LRESULT count = list ? SendMessageW(list, LB_GETCOUNT, 0, 0) : 0;
-    for (LRESULT i = 0; i < count; i++) {
-        wchar_t item[256] = L"";
-        if (SendMessageW(list, LB_GETTEXTLEN, i, 0) < 256)
-            SendMessageW(list, LB_GETTEXT, i, LPARAM(item));
-        items.push_back(item);
-    }
-    return items;
-}
-
 TEST_F(ListeningTest, ParametersDialogShowsWhatWasHeardAndWhatCannotBe)
 {
     ASSERT_EQ(0, SayRecording("volume-five.wav"));
     ASSERT_EQ(1, Say(L"volume 5", 10));
-    IVoiceCmdDialogsW* dialogs = nullptr;
-    ASSERT_EQ(S_OK, voice->QueryInterface(IID_IVoiceCmdDialogsW,
-                                          reinterpret_cast<void**>(&dialogs)));
     std::wstring last, microphone, model;
     std::vector<std::wstring> unheard, history;
-    std::thread inspector([&] {
-        HWND dialog = nullptr;
-        DWORD start = GetTickCount();
-        while (!(dialog = FindWindowW(L"#32770", L"Listening Parameters")) &&
-               GetTickCount() - start < 10000)
-            Sleep(50);
-        if (!dialog)
-            return;
-        Sleep(200);
+    ASSERT_TRUE(InspectParametersDialog(voice, L"Listening Parameters", [&](HWND dialog) {
         last = ItemText(dialog, IDC_LAST_HEARD);
         microphone = ItemText(dialog, IDC_MICROPHONE);
         model = ItemText(dialog, IDC_MODEL);
         unheard = ListItems(dialog, IDC_UNHEARD);
         history = ListItems(dialog, IDC_HISTORY);
-        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-    });
-    dialogs->GeneralDlg(nullptr, L"Listening Parameters");
-    inspector.join();
-    dialogs->Release();
+    }));
     EXPECT_EQ(L"volume 5 (confidence 10)", last);
     // Newest first: the typed phrase below the threshold, then the recording.
     ASSERT_EQ(2u, history.size());
@@ -413,29 +377,15 @@ TEST(ListeningWithoutModel, TypedPhrasesStillWorkAndTheDialogSaysWhy)
     EXPECT_EQ(1, SayRecording("volume-five.wav", &output));
     EXPECT_EQ("not heard\r\n", output);
 
-    IVoiceCmdDialogsW* dialogs = nullptr;
-    service.voice->QueryInterface(IID_IVoiceCmdDialogsW, reinterpret_cast<void**>(&dialogs));
     std::wstring model;
-    std::thread inspector([&] {
-        HWND dialog = nullptr;
-        DWORD start = GetTickCount();
-        while (!(dialog = FindWindowW(L"#32770", L"No Model Parameters")) &&
-               GetTickCount() - start < 10000)
-            Sleep(50);
-        if (!dialog)
-            return;
-        Sleep(200);
+    ASSERT_TRUE(InspectParametersDialog(service.voice, L"No Model Parameters", [&](HWND dialog) {
         model = ItemText(dialog, IDC_MODEL);
-        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-    });
-    dialogs->GeneralDlg(nullptr, L"No Model Parameters");
-    inspector.join();
+    }));
     EXPECT_EQ(0u, model.find(L"cannot read the dictionary ")) << model;
     EXPECT_TRUE(WaitUntil([&] {
         return !sink->interference.empty() && sink->interference.back() == VoiceInterferenceNoModel;
     }, 5000));
 
-    dialogs->Release();
     service.Release();
     sink->Release();
     CoUninitialize();

@@ -148,22 +148,10 @@ TEST(Microphone, AMissingChosenDeviceFallsBackToTheDefaultOne)
     ASSERT_EQ(S_OK, service.Start(&sink, {{5, L"volume 5"}}));
     EXPECT_TRUE(WaitUntil([&] { return sink.utterances >= 1; }, 20000));
 
-    IVoiceCmdDialogsW* dialogs = nullptr;
-    service.voice->QueryInterface(IID_IVoiceCmdDialogsW, reinterpret_cast<void**>(&dialogs));
     std::wstring microphone, selected;
     std::vector<std::wstring> devices;
-    std::thread inspector([&] {
-        HWND dialog = nullptr;
-        DWORD start = GetTickCount();
-        while (!(dialog = FindWindowW(L"#32770", L"Microphone Parameters")) &&
-               GetTickCount() - start < 10000)
-            Sleep(50);
-        if (!dialog)
-            return;
-        Sleep(200);
-        wchar_t text[256] = L"";
-        GetDlgItemTextW(dialog, IDC_MICROPHONE, text, 256);
-        microphone = text;
+    ASSERT_TRUE(InspectParametersDialog(service.voice, L"Microphone Parameters", [&](HWND dialog) {
+        microphone = ItemText(dialog, IDC_MICROPHONE);
         HWND combo = GetDlgItem(dialog, IDC_DEVICE);
         for (LRESULT i = 0; i < SendMessageW(combo, CB_GETCOUNT, 0, 0); i++) {
             wchar_t item[256] = L"";
@@ -176,11 +164,7 @@ TEST(Microphone, AMissingChosenDeviceFallsBackToTheDefaultOne)
         // The user picks the default device.
         SendMessageW(combo, CB_SETCURSEL, 0, 0);
         SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_DEVICE, CBN_SELCHANGE), LPARAM(combo));
-        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-    });
-    dialogs->GeneralDlg(nullptr, L"Microphone Parameters");
-    inspector.join();
-    dialogs->Release();
+    }));
     EXPECT_EQ(L"Listening on the default device (\"Headset that is not there\" is not there)",
               microphone);
     ASSERT_GE(devices.size(), 3u);  // the default, at least one device, the missing choice

@@ -525,13 +525,6 @@ struct DialogSeen {
     std::vector<std::wstring> phrases;
 };
 
-static std::wstring ItemText(HWND dialog, int id)
-{
-    wchar_t text[256] = L"";
-    GetDlgItemTextW(dialog, id, text, 256);
-    return text;
-}
-
 static BOOL CALLBACK CloseThreadWindow(HWND hwnd, LPARAM)
 {
     PostMessageW(hwnd, WM_COMMAND, IDCANCEL, 0);

@@ -1,5 +1,7 @@
 #include "speech.h"
 
+#include <thread>
+
 #include "winetest.h"
 
 static const DWORD SayTimeout = 30000;
@@ -154,4 +156,50 @@ void ListeningService::Release()
             (*held)->Release();
             *held = nullptr;
         }
+}
+
+bool InspectParametersDialog(IVoiceCmdW* voice, const wchar_t* title,
+                             const std::function<void(HWND)>& look)
+{
+    IVoiceCmdDialogsW* dialogs = nullptr;
+    if (FAILED(voice->QueryInterface(IID_IVoiceCmdDialogsW, reinterpret_cast<void**>(&dialogs))))
+        return false;
+    bool shown = false;
+    std::thread inspector([&] {
+        HWND dialog = nullptr;
+        DWORD start = GetTickCount();
+        while (!(dialog = FindWindowW(L"#32770", title)) && GetTickCount() - start < 10000)
+            Sleep(50);
+        if (!dialog)
+            return;
+        shown = true;
+        Sleep(200);
+        look(dialog);
+        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    });
+    dialogs->GeneralDlg(nullptr, title);
+    inspector.join();
+    dialogs->Release();
+    return shown;
+}
+
+std::wstring ItemText(HWND dialog, int id)
+{
+    wchar_t text[256] = L"";
+    GetDlgItemTextW(dialog, id, text, 256);
+    return text;
+}
+
+std::vector<std::wstring> ListItems(HWND dialog, int id)
+{
+    std::vector<std::wstring> items;
+    HWND list = GetDlgItem(dialog, id);
+    LRESULT count = list ? SendMessageW(list, LB_GETCOUNT, 0, 0) : 0;
+    for (LRESULT i = 0; i < count; i++) {
+        wchar_t item[256] = L"";
+        if (SendMessageW(list, LB_GETTEXTLEN, i, 0) < 256)
+            SendMessageW(list, LB_GETTEXT, i, LPARAM(item));
+        items.push_back(item);
+    }
+    return items;
 }

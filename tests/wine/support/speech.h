@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -84,3 +85,12 @@ struct ListeningService {
                   const std::vector<std::pair<DWORD, const wchar_t*>>& commands);
     void Release();
 };
+
+// Opens the service's parameters dialog under this title and, once it shows,
+// runs look on it from another thread, then closes it. False if it never
+// showed.
+bool InspectParametersDialog(IVoiceCmdW* voice, const wchar_t* title,
+                             const std::function<void(HWND)>& look);
+// A dialog control's text, and a list box's items.
+std::wstring ItemText(HWND dialog, int id);
+std::vector<std::wstring> ListItems(HWND dialog, int id);
