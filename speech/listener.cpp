@@ -149,6 +149,12 @@ void Listener::DecodeLoop(std::wstring folder)
             std::vector<std::wstring> unheard;
             if (ok) {
                 const Grammar& grammar = recognizer.SetPhrases(phrases);
+                for (const GivenPronunciation& given : grammar.given) {
+                    std::wstring line = given.word + L": said ";
+                    for (size_t i = 0; i < given.phones.size(); i++)
+                        line += (i ? L" or " : L"") + Widen(given.phones[i]);
+                    unheard.push_back(line);
+                }
                 for (const UnheardPhrase& u : grammar.unheard) {
                     std::wstring line = phrases[u.phrase] + L": ";
                     for (size_t i = 0; i < u.unknown.size(); i++)

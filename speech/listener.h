@@ -33,7 +33,8 @@ struct ListenerStatus {
     std::wstring lastPhrase;  // the last utterance: phrase heard or "(not a command)"
     DWORD lastConfidence = 0;
     bool heardAny = false;
-    std::vector<std::wstring> unheard;  // "phrase: unknown words"
+    std::vector<std::wstring> unheard;  // "word: said PH ONES" for words sounded out,
+                                        // "phrase: unknown words" for those not heard
 };
 
 class Listener {

@@ -72,6 +72,7 @@ protected:
         AddCommand(menu, 2, L"volume 5");
         AddCommand(menu, 3, L"switch to browser");
         AddCommand(menu, 4, L"play gzrxqvt now");
+        AddCommand(menu, 5, L"show \u65e5\u672c");
         attributes->EnabledSet(1);
         attributes->AwakeStateSet(1);
         menu->Activate(nullptr, 0);
@@ -219,7 +220,11 @@ TEST_F(ListeningTest, ParametersDialogShowsWhatWasHeardAndWhatCannotBe)
     EXPECT_EQ(L"Loaded", model);
     // This Wine has no capture device.
     EXPECT_EQ(L"No microphone", microphone);
-    EXPECT_EQ(std::vector<std::wstring>{L"play gzrxqvt now: gzrxqvt"}, unheard);
+    // A word the dictionary lacks is said by its letters; one with none to
+    // sound out keeps its phrase from being heard.
+    EXPECT_EQ((std::vector<std::wstring>{L"gzrxqvt: said JH IY Z IY AA R EH K S K Y UW V IY T IY",
+                                         L"show \u65e5\u672c: \u65e5\u672c"}),
+              unheard);
 }
 
 // A copy of the service without its model folder: typed phrases still work,
