@@ -81,26 +81,57 @@ static std::string Spelled(const std::string& letters)
     return phones;
 }
 
-std::vector<std::string> Pronounce(const std::string& word)
+// Letters with the apostrophes left out; "" when there are other characters.
+static std::string Letters(const std::string& word)
 {
     std::string letters;
     for (char c : word) {
         if (c >= 'a' && c <= 'z')
             letters += c;
         else if (c != '\'')
-            return {};
+            return "";
     }
+    return letters;
+}
+
+static const size_t ShortestPart = 3;
+
+std::vector<std::string> WordParts(const std::string& word)
+{
+    std::vector<std::string> parts;
+    std::string letters = Letters(word);
+    if (letters.size() > LongestSoundedWord)
+        return parts;
+    for (size_t at = ShortestPart; at + ShortestPart <= letters.size(); at++) {
+        parts.push_back(letters.substr(0, at));
+        parts.push_back(letters.substr(at));
+    }
+    return parts;
+}
+
+std::vector<std::string> Pronounce(const std::string& word, const Lexicon& parts)
+{
+    std::string letters = Letters(word);
     if (letters.empty() || letters.size() > LongestSoundedWord)
         return {};
     if (letters.find_first_of("aeiouy") == std::string::npos)
         return {Spelled(letters)};
     std::vector<std::string> found;
-    std::string sounded = SoundedOut(letters);
-    if (!sounded.empty())
-        found.push_back(sounded);
+    auto add = [&](const std::string& phones) {
+        if (!phones.empty() && std::find(found.begin(), found.end(), phones) == found.end())
+            found.push_back(phones);
+    };
+    add(SoundedOut(letters));
+    // Names are often two words run together: "wordpad", "virtualbox".
+    for (size_t at = ShortestPart; at + ShortestPart <= letters.size(); at++) {
+        auto first = parts.find(letters.substr(0, at));
+        auto second = parts.find(letters.substr(at));
+        if (first != parts.end() && second != parts.end() && !first->second.empty() &&
+            !second->second.empty())
+            add(first->second[0] + " " + second->second[0]);
+    }
     // Short words the dictionary lacks are mostly initials: "vlc", "aol".
-    std::string spelled = Spelled(letters);
-    if (letters.size() <= 3 && spelled != sounded)
-        found.push_back(spelled);
+    if (letters.size() <= 3)
+        add(Spelled(letters));
     return found;
 }

@@ -163,11 +163,17 @@ const Grammar& Recognizer::SetPhrases(const std::vector<std::wstring>& phrases)
             if (!Spelling(word).empty())
                 wanted.insert(Spelling(word));
     auto pronunciations = Pronunciations(dictionary_, wanted);
-    // Words the dictionary lacks are sounded out from their letters.
-    std::set<std::string> made;
+    // Words the dictionary lacks are sounded out from their letters, or said
+    // as two words it has.
+    std::set<std::string> made, parts;
+    for (const std::string& word : wanted)
+        if (!pronunciations.count(word))
+            for (const std::string& part : WordParts(word))
+                parts.insert(part);
+    auto partPronunciations = Pronunciations(dictionary_, parts);
     for (const std::string& word : wanted)
         if (!pronunciations.count(word)) {
-            std::vector<std::string> phones = Pronounce(word);
+            std::vector<std::string> phones = Pronounce(word, partPronunciations);
             if (!phones.empty()) {
                 pronunciations[word] = phones;
                 made.insert(word);

@@ -37,6 +37,44 @@ TEST(Pronounce, SoundsOutWordsInTheModelsPhones)
     }
 }
 
+// A word run together from two the dictionary has may also be said as them,
+// after its sounded-out pronunciation.
+TEST(Pronounce, TwoWordsRunTogether)
+{
+    const Lexicon parts = {{"file", {"F AY L"}}, {"zilla", {"Z IH L AH"}},
+                           {"fil", {"F IH L"}},  {"ezilla", {}},  // no pronunciation: no use
+                           {"word", {"W ER D"}}, {"pad", {"P AA D", "P AE D"}}};
+    struct Case {
+        const char* word;
+        Phones split;
+    } cases[] = {
+        {"filezilla", {"F AY L Z IH L AH"}},
+        {"filepad", {"F AY L P AA D"}},  // the first of a part's pronunciations
+        {"filezillapad", {}},            // two words only
+        {"zillax", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        Phones sounded = Pronounce(c.word);
+        ASSERT_EQ(sounded.size(), 1u);
+        Phones expected = sounded;
+        expected.insert(expected.end(), c.split.begin(), c.split.end());
+        EXPECT_EQ(Pronounce(c.word, parts), expected);
+    }
+    // Said as two words the same as sounded out: listed once.
+    EXPECT_EQ(Pronounce("wordpad", {{"word", {"W ER D"}}, {"pad", {"P AE D"}}}),
+              Phones{"W ER D P AE D"});
+}
+
+TEST(Pronounce, WordPartsAreBeginningsAndEndsOfThreeLetters)
+{
+    EXPECT_EQ(WordParts("wordpad"), (Phones{"wor", "dpad", "word", "pad"}));
+    EXPECT_EQ(WordParts("don't go"), Phones{});
+    EXPECT_EQ(WordParts("abcde"), Phones{});
+    EXPECT_EQ(WordParts("abcdef"), (Phones{"abc", "def"}));
+    EXPECT_EQ(WordParts(std::string(LongestSoundedWord + 1, 'a')), Phones{});
+}
+
 TEST(Pronounce, LongWordsAreNotSoundedOut)
 {
     std::string word;
