@@ -1,7 +1,6 @@
 #include "speech/pronounce.h"
 
 #include <algorithm>
-#include <cstdint>
 
 // The rules as flite's cmulex compiles them: per letter a decision tree of
 // 6-byte nodes (feature, value, next if equal, next if not, little-endian);
