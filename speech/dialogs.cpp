@@ -109,6 +109,7 @@ static void Refresh(HWND dialog, VoiceCmd* voice)
     for (const HistoryEntry& entry : view.history)
         history.push_back(History::Line(entry));
     SetLines(dialog, IDC_HISTORY, history);
+    SetLines(dialog, IDC_SOUNDED, view.listening.sounded);
     SetLines(dialog, IDC_UNHEARD, view.listening.unheard);
     std::vector<std::wstring> active;
     for (const auto& phrase : view.phrases)

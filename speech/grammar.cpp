@@ -123,31 +123,55 @@ std::vector<std::wstring> SpokenWords(const std::wstring& phrase)
     return words;
 }
 
-static bool Ascii(const std::wstring& word, std::string& out)
+// Latin-1's letters with accents, from U+00C0, as plain letters; "" where
+// the character is no letter (the signs of multiplication and division).
+static const char* const Plain[64] = {
+    "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i", "i",
+    "d", "n", "o", "o", "o", "o", "o", "", "o", "u", "u", "u", "u", "y", "th", "ss",
+    "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i", "i",
+    "d", "n", "o", "o", "o", "o", "o", "", "o", "u", "u", "u", "u", "y", "th", "y"};
+
+std::string Spelling(const std::wstring& word)
 {
-    out.clear();
+    std::string out;
     for (wchar_t c : word) {
-        if (c > 0x7F)
-            return false;
-        out += char(c);
+        if (IsLetter(c) || c == L'\'')
+            out += char(Lower(c));
+        else if (c >= 0xC0 && c <= 0xFF && *Plain[c - 0xC0])
+            out += Plain[c - 0xC0];
+        else
+            return "";
     }
-    return true;
+    return out;
 }
 
 Grammar BuildGrammar(const std::vector<std::wstring>& phrases,
-                     const std::function<bool(const std::string&)>& known)
+                     const std::function<bool(const std::string&)>& known,
+                     const std::function<std::vector<std::string>(const std::string&)>& sound)
 {
     Grammar grammar;
     std::map<std::vector<std::string>, size_t> seen;
+    std::map<std::string, bool> sounded;  // by spelling: whether it could be
     for (size_t p = 0; p < phrases.size(); p++) {
         std::vector<std::wstring> spoken = SpokenWords(phrases[p]);
         std::vector<std::string> words;
         UnheardPhrase unheard{p, {}};
         for (const std::wstring& word : spoken) {
-            std::string ascii;
-            if (!Ascii(word, ascii) || !known(ascii))
-                unheard.unknown.push_back(word);
-            words.push_back(ascii);
+            std::string spelling = Spelling(word);
+            if (spelling.empty() || !known(spelling)) {
+                auto found = sounded.find(spelling);
+                if (found == sounded.end()) {
+                    std::vector<std::string> phones;
+                    if (!spelling.empty() && sound)
+                        phones = sound(spelling);
+                    found = sounded.emplace(spelling, !phones.empty()).first;
+                    if (found->second)
+                        grammar.given.push_back({word, std::move(phones)});
+                }
+                if (!found->second)
+                    unheard.unknown.push_back(word);
+            }
+            words.push_back(spelling);
         }
         if (words.empty() || !unheard.unknown.empty()) {
             grammar.unheard.push_back(std::move(unheard));

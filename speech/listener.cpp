@@ -221,6 +221,19 @@ static std::vector<std::wstring> UnheardLines(const Grammar& grammar,
     return lines;
 }
 
+// The lines of the dialog's list of words sounded out, with their sounds.
+static std::vector<std::wstring> SoundedLines(const Grammar& grammar)
+{
+    std::vector<std::wstring> lines;
+    for (const GivenPronunciation& given : grammar.given) {
+        std::wstring line = given.word + L": said ";
+        for (size_t i = 0; i < given.phones.size(); i++)
+            line += (i ? L" or " : L"") + Widen(given.phones[i]);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 static Heard Recognize(Recognizer& recognizer, const std::vector<std::wstring>& phrases,
                        const std::vector<int16_t>& utterance)
 {
@@ -251,10 +264,15 @@ static void Decode(ListenState& state, const std::wstring& folder)
         if (job.kind == Job::Phrases) {
             phrases = job.phrases;
             std::vector<std::wstring> unheard;
-            if (ok)
-                unheard = UnheardLines(recognizer.SetPhrases(phrases), phrases);
+            std::vector<std::wstring> sounded;
+            if (ok) {
+                const Grammar& grammar = recognizer.SetPhrases(phrases);
+                unheard = UnheardLines(grammar, phrases);
+                sounded = SoundedLines(grammar);
+            }
             std::lock_guard<std::mutex> guard(state.lock);
             state.status.unheard = unheard;
+            state.status.sounded = sounded;
             continue;
         }
         Result result;

@@ -38,7 +38,8 @@ struct Result {
 struct ListenerStatus {
     std::wstring model;       // "" when loaded, else why not (or "Loading...")
     std::wstring microphone;  // the capture device's state
-    std::vector<std::wstring> unheard;  // "phrase: unknown words"
+    std::vector<std::wstring> sounded;  // "word: said PH ONES" for words sounded out
+    std::vector<std::wstring> unheard;  // "phrase: unknown words" for phrases not heard
     DWORD interference = VoiceInterferenceNone;  // why nothing can be heard
 };
 

@@ -1,20 +1,22 @@
 # The recognizer built natively: its tests under sanitizers (the libraries
 # themselves without, as they are not ours) and the listening figures' tool.
 include(${CMAKE_SOURCE_DIR}/speech/sphinx.cmake)
+include(${CMAKE_SOURCE_DIR}/speech/flite.cmake)
 set(ORV_SPEECH_MODEL /usr/share/pocketsphinx/model/en-us CACHE PATH
     "Folder holding en-us/ and cmudict-en-us.dict")
 
-add_library(orvrecognizer_san STATIC ${CMAKE_SOURCE_DIR}/speech/recognizer.cpp)
-target_link_libraries(orvrecognizer_san PUBLIC orvcore_san sphinx)
+add_library(orvrecognizer_san STATIC ${CMAKE_SOURCE_DIR}/speech/recognizer.cpp
+    ${CMAKE_SOURCE_DIR}/speech/pronounce.cpp)
+target_link_libraries(orvrecognizer_san PUBLIC orvcore_san sphinx flitelts)
 
 add_subdirectory(${CMAKE_SOURCE_DIR}/tests/speech ${CMAKE_BINARY_DIR}/tests/speech)
 
 add_executable(orv_listen ${CMAKE_SOURCE_DIR}/bench/listen.cpp ${CMAKE_SOURCE_DIR}/speech/recognizer.cpp
     ${CMAKE_SOURCE_DIR}/speech/wav.cpp ${CMAKE_SOURCE_DIR}/speech/endpoint.cpp
-    ${CMAKE_SOURCE_DIR}/speech/grammar.cpp)
+    ${CMAKE_SOURCE_DIR}/speech/grammar.cpp ${CMAKE_SOURCE_DIR}/speech/pronounce.cpp)
 target_include_directories(orv_listen PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(orv_listen PRIVATE -O2)
-target_link_libraries(orv_listen PRIVATE sphinx)
+target_link_libraries(orv_listen PRIVATE sphinx flitelts)
 set_target_properties(orv_listen PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 
 # The Wine listening tests play recordings that espeak-ng makes first; the

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "speech/pronounce.h"
 #include "speech/wav.h"
 
 static const char PhraseSearch[] = "phrases";
@@ -159,9 +160,25 @@ const Grammar& Recognizer::SetPhrases(const std::vector<std::wstring>& phrases)
     std::set<std::string> wanted;
     for (const std::wstring& phrase : phrases)
         for (const std::wstring& word : SpokenWords(phrase))
-            if (std::all_of(word.begin(), word.end(), [](wchar_t c) { return c < 0x80; }))
-                wanted.insert(std::string(word.begin(), word.end()));
+            if (!Spelling(word).empty())
+                wanted.insert(Spelling(word));
     auto pronunciations = Pronunciations(dictionary_, wanted);
+    // Words the dictionary lacks are sounded out from their letters, or said
+    // as two words it has.
+    std::set<std::string> made, parts;
+    for (const std::string& word : wanted)
+        if (!pronunciations.count(word))
+            for (const std::string& part : WordParts(word))
+                parts.insert(part);
+    auto partPronunciations = Pronunciations(dictionary_, parts);
+    for (const std::string& word : wanted)
+        if (!pronunciations.count(word)) {
+            std::vector<std::string> phones = Pronounce(word, partPronunciations);
+            if (!phones.empty()) {
+                pronunciations[word] = phones;
+                made.insert(word);
+            }
+        }
     if (decoder_) {
         // Words the decoder does not take (a phone the model lacks) count as unknown.
         for (auto it = pronunciations.begin(); it != pronunciations.end();) {
@@ -177,9 +194,13 @@ const Grammar& Recognizer::SetPhrases(const std::vector<std::wstring>& phrases)
             it = ok ? std::next(it) : pronunciations.erase(it);
         }
     }
-    grammar_ = BuildGrammar(phrases, [&](const std::string& word) {
-        return pronunciations.count(word) > 0;
-    });
+    grammar_ = BuildGrammar(
+        phrases,
+        [&](const std::string& word) { return pronunciations.count(word) && !made.count(word); },
+        [&](const std::string& word) {
+            auto found = pronunciations.find(word);
+            return found == pronunciations.end() ? std::vector<std::string>() : found->second;
+        });
     haveGrammar_ = decoder_ && !grammar_.entries.empty() &&
                    SetGrammar(decoder_, PhraseSearch, GrammarText(grammar_));
     return grammar_;

@@ -1,5 +1,6 @@
 // The recognizer on utterances that espeak-ng speaks at test time.
 #include "speech/endpoint.h"
+#include "speech/pronounce.h"
 #include "speech/recognizer.h"
 #include "speech/wav.h"
 
@@ -131,13 +132,33 @@ TEST_F(RecognizerTest, ListensOnlyForTheCurrentPhrases)
     EXPECT_EQ(recognizer->Recognize(said.data(), said.size()).entry, -1);
 }
 
-TEST_F(RecognizerTest, UnknownWordsAreReportedAndTheRestStillHeard)
+// Words the dictionary lacks are sounded out from their letters and heard;
+// a word with no letters to sound out is still reported.
+TEST_F(RecognizerTest, WordsTheDictionaryLacksAreHeard)
 {
-    const Grammar& g = recognizer->SetPhrases({L"open the xqzzyv", L"scroll down"});
+    const Grammar& g = recognizer->SetPhrases(
+        {L"launch zorblax", L"start wordpad", L"open vlc", L"show 日本", L"scroll down"});
+    ASSERT_EQ(g.given.size(), 3u);
+    EXPECT_EQ(g.given[0].word, L"zorblax");
+    EXPECT_EQ(g.given[0].phones, Pronounce("zorblax"));
     ASSERT_EQ(g.unheard.size(), 1u);
-    EXPECT_EQ(g.unheard[0].phrase, 0u);
-    EXPECT_EQ(g.unheard[0].unknown, std::vector<std::wstring>{L"xqzzyv"});
-    EXPECT_EQ(Hear(Speak("scroll down")), "scroll down");
+    EXPECT_EQ(g.unheard[0].phrase, 3u);
+    EXPECT_EQ(g.unheard[0].unknown, std::vector<std::wstring>{L"日本"});
+    struct Case {
+        const char* said;
+        const char* voice;
+        const char* heard;
+    } cases[] = {
+        {"launch zorblax", "en-us", "launch zorblax"},
+        {"start wordpad", "en-us+f2", "start wordpad"},
+        {"open V L C", "en-us", "open vlc"},
+        {"scroll down", "en-us+f2", "scroll down"},
+        {"open the window", "en-us", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said + std::string(" / ") + c.voice);
+        EXPECT_EQ(Hear(WithQuiet(Speak(c.said, c.voice))), c.heard);
+    }
 }
 
 TEST(Confidence, RisesWithTheScoreWithinZeroToHundred)

@@ -81,6 +81,7 @@ protected:
         AddCommand(menu, 2, L"volume 5");
         AddCommand(menu, 3, L"switch to browser");
         AddCommand(menu, 4, L"play gzrxqvt now");
+        AddCommand(menu, 5, L"show \u65e5\u672c");
         attributes->EnabledSet(1);
         attributes->AwakeStateSet(1);
         menu->Activate(nullptr, 0);
@@ -334,11 +335,12 @@ TEST_F(ListeningTest, ParametersDialogShowsWhatWasHeardAndWhatCannotBe)
     ASSERT_EQ(0, SayRecording("volume-five.wav"));
     ASSERT_EQ(1, Say(L"volume 5", 10));
     std::wstring last, microphone, model;
-    std::vector<std::wstring> unheard, history;
+    std::vector<std::wstring> sounded, unheard, history;
     ASSERT_TRUE(InspectParametersDialog(voice, L"Listening Parameters", [&](HWND dialog) {
         last = ItemText(dialog, IDC_LAST_HEARD);
         microphone = ItemText(dialog, IDC_MICROPHONE);
         model = ItemText(dialog, IDC_MODEL);
+        sounded = ListItems(dialog, IDC_SOUNDED);
         unheard = ListItems(dialog, IDC_UNHEARD);
         history = ListItems(dialog, IDC_HISTORY);
     }));
@@ -352,7 +354,11 @@ TEST_F(ListeningTest, ParametersDialogShowsWhatWasHeardAndWhatCannotBe)
     EXPECT_EQ(L"Loaded", model);
     // This Wine has no capture device.
     EXPECT_EQ(L"No microphone", microphone);
-    EXPECT_EQ(std::vector<std::wstring>{L"play gzrxqvt now: gzrxqvt"}, unheard);
+    // A word the dictionary lacks is said by its letters; one with none to
+    // sound out keeps its phrase from being heard.
+    EXPECT_EQ(std::vector<std::wstring>{L"gzrxqvt: said JH IY Z IY AA R EH K S K Y UW V IY T IY"},
+              sounded);
+    EXPECT_EQ(std::vector<std::wstring>{L"show \u65e5\u672c: \u65e5\u672c"}, unheard);
 }
 
 // A copy of the service without its model folder: typed phrases still work,
