@@ -294,6 +294,22 @@ TEST_F(Install, RegisteredUninstallerRemovesTheInstallation)
     EXPECT_TRUE(FileExists(Uninstaller())) << "it cannot remove itself";
 }
 
+// The service of an earlier installation in another folder, registered in
+// both places, gives way to this installation's.
+TEST_F(Install, AnEarlierInstallationsServiceGivesWay)
+{
+    const std::string earlier = FreshFolder("earlier") + SpeechServerFile;
+    SetSpeechServer(HKEY_CURRENT_USER, earlier);
+    SetSpeechServer(HKEY_CLASSES_ROOT, earlier);
+    const std::string folder = FreshFolder("later");
+    Installer setup;
+    ASSERT_TRUE(setup.Open());
+    ASSERT_TRUE(setup.InstallInto(folder));
+    EXPECT_EQ(setup.CloseDoingNothing(), 0);
+    EXPECT_STRCASEEQ(SpeechServer(HKEY_CURRENT_USER).c_str(), (folder + SpeechServerFile).c_str());
+    EXPECT_STRCASEEQ(SpeechServer(HKEY_CLASSES_ROOT).c_str(), (folder + SpeechServerFile).c_str());
+}
+
 // A document handler of our own records what the shell was asked to open.
 // It is registered where the shell looks for handlers, HKEY_CLASSES_ROOT.
 class InstallWithDocumentHandler : public Install {
