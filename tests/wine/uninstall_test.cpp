@@ -1,5 +1,6 @@
 // Orv UnInstall against a complete installation made by hand: files, links,
-// settings, commands, the uninstall entry and the log-on entry.
+// settings, commands, the uninstall entry, the log-on entry and the speech
+// service's registration.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -19,7 +20,9 @@ protected:
     std::string folder;  // the install folder, with its final backslash
     std::string menu;    // the Start-menu folder
 
-    void SetUp() override
+    void SetUp() override { MakeInstallation(); }
+
+    void MakeInstallation()
     {
         ClearSystemRegistry();
         folder = FreshFolder("uninstall");
@@ -173,6 +176,43 @@ TEST_F(Uninstall, RunningEngineKeepsItsFileAndFolder)
     ExpectRegistryGone();
     if (held != INVALID_HANDLE_VALUE)
         CloseHandle(held);
+}
+
+// However InstallPath spells the folder (as earlier installers recorded it
+// typed) and however a registration spells the DLL, the registration that
+// names this installation's service goes; one that names another file stays.
+TEST_F(Uninstall, RegistrationOfTheServiceGoesHoweverItsPathIsSpelled)
+{
+    const std::string canonical = folder;
+    ASSERT_EQ(canonical, "C:\\orvtest\\uninstall\\");
+    const std::string elsewhere = "C:\\orvtest\\elsewhere\\" + std::string(SpeechServerFile);
+    const struct {
+        std::string installPath, registered;
+        bool removed;
+    } cases[] = {
+        { "C:/orvtest/uninstall/\\", canonical + SpeechServerFile, true },
+        { "C:\\orvtest\\gone\\..\\uninstall\\", canonical + SpeechServerFile, true },
+        { "C:\\orvtest\\\\uninstall\\", canonical + SpeechServerFile, true },
+        { canonical, "C:/orvtest/uninstall/Speech/OrvSpeech.dll", true },
+        { canonical, "c:\\ORVTEST\\.\\Uninstall\\speech\\orvspeech.DLL", true },
+        { canonical, "C:\\orvtest\\uninstall\\model\\..\\Speech\\OrvSpeech.dll", true },
+        // A copy by the same name elsewhere is not this installation's.
+        { canonical, elsewhere, false },
+        { canonical, canonical + "Speech\\..\\OrvSpeech.dll", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.installPath + " registered as " + c.registered);
+        MakeInstallation();
+        SetText(OptionsKeyPath, InstallPathValue, c.installPath);
+        SetSpeechServer(HKEY_CURRENT_USER, c.registered);
+        SetSpeechServer(HKEY_CLASSES_ROOT, c.registered);
+
+        EXPECT_EQ(RunUninstaller(IDYES), 0);
+        EXPECT_FALSE(FolderExists(folder));
+        EXPECT_EQ(SpeechServer(HKEY_CURRENT_USER), c.removed ? "" : c.registered);
+        EXPECT_EQ(SpeechServer(HKEY_CLASSES_ROOT), c.removed ? "" : c.registered);
+        ForgetSpeechServer();
+    }
 }
 
 // Without a usable InstallPath no file may be deleted: not the installed files
