@@ -1,5 +1,8 @@
 // How the other programs find and address the running engine.
 #pragma once
+#include <windows.h>
+
+#include <string>
 
 // The indicator window's title, once the engine is initialised.
 constexpr const char* EngineTitle = "Orvanta";
@@ -11,3 +14,16 @@ constexpr const char* EngineWindowProperty = "OrvantaEngine";
 // processes everywhere).
 constexpr const char* CloseRequestMessage = "OrvantaCloseRequest";
 constexpr unsigned CloseRequestParam = 256;
+
+// The mutex an engine holds from its start to its end: one engine per user.
+std::string EngineMutexName();
+// The running engine's indicator, told apart from any other window with its
+// title; nullptr when there is none.
+HWND FindEngine();
+// Asks the engine to close and waits, bounded, until its process has ended;
+// true when it has.
+bool CloseEngine(HWND engine);
+// Closes this user's running engine, if there is one; true when no engine
+// runs afterwards. One without its indicator (still starting, or showing an
+// error) cannot be asked, and counts as not closed.
+bool CloseRunningEngine();

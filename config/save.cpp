@@ -20,12 +20,6 @@ const char* const NoInstallFolder =
     "Your commands are saved, but the install folder of Orvanta is not recorded, so Orvanta "
     "cannot be started: it will not start when you log on, and a running Orvanta keeps its "
     "old commands until you start it again. Please install Orvanta again.";
-// A hung engine must not freeze this window.
-constexpr UINT SendTimeout = 5000;
-// The old engine saves its settings as it ends; a new one started before it
-// has gone would end at once, leaving none.
-constexpr DWORD EngineExitTimeout = 10000;
-
 // The engine's path as a command line: quoted when it holds a space, or
 // Windows would try to start "C:\Program" first.
 std::string EngineCommandLine(const std::string& installPath)
@@ -64,35 +58,6 @@ std::vector<StoredCommand> CompiledCommands(HWND list)
         commands.push_back(std::move(c));
     }
     return commands;
-}
-
-// The running engine's indicator, told apart from any other window with its title.
-HWND FindEngine()
-{
-    for (HWND w = nullptr; (w = FindWindowExA(nullptr, w, nullptr, EngineTitle));)
-        if (GetPropA(w, EngineWindowProperty))
-            return w;
-    return nullptr;
-}
-
-// Asks the engine to close and waits, bounded, until its process has ended.
-bool CloseEngine(HWND engine)
-{
-    DWORD id = 0;
-    GetWindowThreadProcessId(engine, &id);
-    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, id);
-    DWORD_PTR answer;
-    SendMessageTimeoutA(engine, WM_NOTIFY, CloseRequestParam, CloseRequestParam,
-                        SMTO_ABORTIFHUNG, SendTimeout, &answer);
-    if (IsWindow(engine))
-        SendMessageTimeoutA(engine, RegisterWindowMessageA(CloseRequestMessage),
-                            CloseRequestParam, CloseRequestParam, SMTO_ABORTIFHUNG, SendTimeout,
-                            &answer);
-    if (!process)
-        return false;
-    bool ended = WaitForSingleObject(process, EngineExitTimeout) == WAIT_OBJECT_0;
-    CloseHandle(process);
-    return ended;
 }
 
 }  // namespace

@@ -120,11 +120,7 @@ static INT_PTR CALLBACK StartupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
 // mutex is held until the process ends.
 static bool AnotherEngineRuns()
 {
-    char user[257] = "";
-    DWORD size = sizeof(user);
-    GetUserNameA(user, &size);
-    std::string name = std::string("Local\\Orvanta Engine ") + user;
-    HANDLE mutex = CreateMutexA(nullptr, FALSE, name.c_str());
+    HANDLE mutex = CreateMutexA(nullptr, FALSE, EngineMutexName().c_str());
     return mutex && GetLastError() == ERROR_ALREADY_EXISTS;
 }
 

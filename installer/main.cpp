@@ -118,6 +118,25 @@ static const char* const NotAFullPath =
     "from its network share (as \\\\server\\share\\Orvanta), without any of the characters "
     "< > \" | ? *.\nNothing was installed.";
 
+// The folder as the system names it, ending in one backslash: typed as
+// "C:/x/y/", "C:\x\z\..\y" or "C:\x\\y", it is "C:\x\y\" in InstallPath, in
+// every shortcut and in the speech service's registration alike. A path that
+// is not full stays as typed, to be refused.
+static std::string InstallFolder(const std::string& typed)
+{
+    std::string folder = typed;
+    if (IsFullPath(typed)) {
+        DWORD size = GetFullPathNameA(typed.c_str(), 0, nullptr, nullptr);
+        std::string full(size, '\0');
+        DWORD length = size ? GetFullPathNameA(typed.c_str(), size, &full[0], nullptr) : 0;
+        if (length && length < size)
+            folder = full.substr(0, length);
+    }
+    if (folder.empty() || folder.back() != '\\')
+        folder += '\\';
+    return folder;
+}
+
 // What a step could not do and the system's reason, for the standard error box.
 [[noreturn]] static void Fail(const std::string& what, DWORD error = GetLastError())
 {
@@ -197,11 +216,8 @@ void TMainForm::GoClick()
     EnableWindow(Path, FALSE);
     EnableWindow(Go, FALSE);
 
-    std::string folder = Text(Path);
-    if (folder.empty() || folder.back() != '\\') {
-        folder += '\\';
-        SetText(Path, folder);
-    }
+    std::string folder = InstallFolder(Text(Path));
+    SetText(Path, folder);
     try {
         Install(folder);
     } catch (const std::exception& error) {

@@ -55,11 +55,13 @@ void TMainForm::InstallSpeechFiles(const std::string& folder)
     }
 }
 
-// A service registered by somebody else stays the user's choice.
+// A service registered by somebody else stays the user's choice; an earlier
+// installation's copy of Orvanta's own gives way to this one.
 void TMainForm::RegisterSpeech(const std::string& folder)
 {
     if (AnotherSpeechServerRegistered())
         return;
+    UnregisterOrvantaSpeechServers();
     std::string server = folder + SpeechServerFile;
     if (!RegisterSpeechServer(server))
         throw std::runtime_error("Can't register the speech service " + server + ".\n"

@@ -1,11 +1,13 @@
-// Orv UnInstall: after the user confirms, removes the Start-menu shortcuts, the
-// installed files and every registry entry that the other programs made.
+// Orv UnInstall: after the user confirms, closes a running engine, then removes
+// the Start-menu shortcuts, the installed files and every registry entry that
+// the other programs made.
 #include <windows.h>
 #include <shlobj.h>
 
 #include <iterator>
 #include <string>
 
+#include "common/enginewindow.h"
 #include "common/installpath.h"
 #include "common/layout.h"
 #include "common/speechserver.h"
@@ -16,6 +18,9 @@ static const char* const Caption = "Orv UnInstallation Program";
 static const char* const Question =
     "Do you really want to completely remove Orvanta from your system?\n"
     "All commands will be lost.";
+static const char* const EngineStillRuns =
+    "Orvanta is running and did not close when asked to, so nothing was removed.\n"
+    "Close Orvanta (right-click its indicator and choose Exit) and uninstall again.";
 
 // Shortcuts in the Start-menu folder, in the order they are removed.
 static const char* const Links[] = {
@@ -113,6 +118,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
     if (MessageBoxA(nullptr, Question, Caption, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return 0;
+    // A running engine holds its files and writes its settings back as it
+    // ends: it goes first, or nothing does.
+    if (!CloseRunningEngine()) {
+        MessageBoxA(nullptr, EngineStillRuns, Caption, MB_OK | MB_ICONERROR);
+        return 1;
+    }
     WinRegistry reg;
     RemoveShortcuts(reg);
     RemoveInstalledFiles(reg);

@@ -294,6 +294,53 @@ TEST_F(Install, RegisteredUninstallerRemovesTheInstallation)
     EXPECT_TRUE(FileExists(Uninstaller())) << "it cannot remove itself";
 }
 
+// However the folder is typed, it is one full path from then on: in the box,
+// in InstallPath (with one final backslash), in the shortcuts and in the
+// speech service's registration; and the uninstaller finds all of it.
+TEST_F(Install, AFolderTypedAnyWayIsRecordedAsOnePath)
+{
+    const std::string folder = FreshFolder("spelled") + "Orvanta\\";
+    const char* const typed[] = {
+        "C:/orvtest/spelled/Orvanta/",
+        "C:\\orvtest\\spelled\\sub\\..\\Orvanta\\",
+        "C:\\orvtest\\\\spelled\\Orvanta",
+        "C:\\orvtest\\spelled\\.\\Orvanta\\\\",
+    };
+    for (const char* t : typed) {
+        SCOPED_TRACE(t);
+        Installer setup;
+        ASSERT_TRUE(setup.Open());
+        ASSERT_TRUE(setup.InstallInto(t));
+        EXPECT_EQ(setup.PathText(), folder);
+        ExpectRecorded(folder);
+        EXPECT_STRCASEEQ(SpeechServer(HKEY_CURRENT_USER).c_str(), (folder + SpeechServerFile).c_str());
+        EXPECT_STRCASEEQ(SpeechServer(HKEY_CLASSES_ROOT).c_str(), (folder + SpeechServerFile).c_str());
+        EXPECT_EQ(setup.CloseDoingNothing(), 0);
+
+        EXPECT_EQ(UninstallThroughEntry(), 0);
+        EXPECT_FALSE(FolderExists(folder));
+        EXPECT_EQ(SpeechServer(HKEY_CURRENT_USER), "");
+        EXPECT_EQ(SpeechServer(HKEY_CLASSES_ROOT), "");
+        EXPECT_FALSE(KeyExists(ProductKeyPath));
+    }
+}
+
+// The service of an earlier installation in another folder, registered in
+// both places, gives way to this installation's.
+TEST_F(Install, AnEarlierInstallationsServiceGivesWay)
+{
+    const std::string earlier = FreshFolder("earlier") + SpeechServerFile;
+    SetSpeechServer(HKEY_CURRENT_USER, earlier);
+    SetSpeechServer(HKEY_CLASSES_ROOT, earlier);
+    const std::string folder = FreshFolder("later");
+    Installer setup;
+    ASSERT_TRUE(setup.Open());
+    ASSERT_TRUE(setup.InstallInto(folder));
+    EXPECT_EQ(setup.CloseDoingNothing(), 0);
+    EXPECT_STRCASEEQ(SpeechServer(HKEY_CURRENT_USER).c_str(), (folder + SpeechServerFile).c_str());
+    EXPECT_STRCASEEQ(SpeechServer(HKEY_CLASSES_ROOT).c_str(), (folder + SpeechServerFile).c_str());
+}
+
 // A document handler of our own records what the shell was asked to open.
 // It is registered where the shell looks for handlers, HKEY_CLASSES_ROOT.
 class InstallWithDocumentHandler : public Install {

@@ -371,6 +371,9 @@ TEST(ListeningWithoutModel, TypedPhrasesStillWorkAndTheDialogSaysWhy)
     CreateDirectoryA(folder.c_str(), nullptr);
     ASSERT_TRUE(CopyFileA((BinDir() + "OrvSpeech.dll").c_str(), (folder + "OrvSpeech.dll").c_str(),
                           FALSE));
+    // A registration takes no entry that names another file: the built
+    // service's goes first.
+    ASSERT_TRUE(UnregisterSpeech());
     ASSERT_EQ(0, Start("regsvr32 /s \"" + folder + "OrvSpeech.dll\"").Wait(30000));
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     auto sink = new ListeningSink;
@@ -395,7 +398,9 @@ TEST(ListeningWithoutModel, TypedPhrasesStillWorkAndTheDialogSaysWhy)
     service.Release();
     sink->Release();
     CoUninitialize();
-    EXPECT_TRUE(RegisterSpeech());  // the built service again, for the tests after
+    // The built service again, for the tests after.
+    EXPECT_EQ(0, Start("regsvr32 /s /u \"" + folder + "OrvSpeech.dll\"").Wait(30000));
+    EXPECT_TRUE(RegisterSpeech());
 }
 
 // The whole way: the engine started with a store of phrases registers them,

@@ -1,8 +1,10 @@
 // Orv UnInstall against a complete installation made by hand: files, links,
-// settings, commands, the uninstall entry and the log-on entry.
+// settings, commands, the uninstall entry, the log-on entry and the speech
+// service's registration.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "common/enginewindow.h"
 #include "common/layout.h"
 #include "speechfiles.h"
 #include "installation.h"
@@ -19,7 +21,9 @@ protected:
     std::string folder;  // the install folder, with its final backslash
     std::string menu;    // the Start-menu folder
 
-    void SetUp() override
+    void SetUp() override { MakeInstallation(); }
+
+    void MakeInstallation()
     {
         ClearSystemRegistry();
         folder = FreshFolder("uninstall");
@@ -68,20 +72,70 @@ protected:
         }
     }
 
-    // Runs the uninstaller, checks its question and gives the answer; returns the exit code.
-    int RunUninstaller(int answer, const std::string& directory = "")
+    // Starts the uninstaller, checks its question and gives the answer.
+    Process StartUninstaller(int answer, const std::string& directory = "")
     {
         Process p = Start("\"" + BinDir() + UninstallerFile + "\"", directory);
         HWND box = WaitForDialog(Caption, 10000);
         EXPECT_TRUE(box) << "no confirmation";
         if (!box)
-            return -1;
+            return p;
         EXPECT_EQ(MessageBoxText(box),
                   "Do you really want to completely remove Orvanta from your system?\n"
                   "All commands will be lost.");
         EXPECT_TRUE(GetDlgItem(box, IDYES) && GetDlgItem(box, IDNO));
         PressButton(box, answer);
-        return p.Wait(15000);
+        EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box); }, 5000));
+        return p;
+    }
+    // The same to its end; its exit code.
+    int RunUninstaller(int answer, const std::string& directory = "")
+    {
+        return StartUninstaller(answer, directory).Wait(15000);
+    }
+
+    // With an engine that will not close: the uninstaller says so and ends
+    // with a failure, having removed nothing.
+    void ExpectRefusedForARunningEngine()
+    {
+        Process p = StartUninstaller(IDYES);
+        HWND box = WaitForDialog(Caption, 30000);
+        ASSERT_TRUE(box) << "no word of the running engine";
+        EXPECT_EQ(MessageBoxText(box),
+                  "Orvanta is running and did not close when asked to, so nothing was removed.\n"
+                  "Close Orvanta (right-click its indicator and choose Exit) and uninstall again.");
+        PressButton(box, IDOK);
+        EXPECT_EQ(p.Wait(10000), 1);
+        ExpectNothingRemoved();
+    }
+
+    void ExpectNothingRemoved()
+    {
+        for (const char* file : InstalledFiles)
+            EXPECT_TRUE(FileExists(folder + file)) << file;
+        for (const char* link : Links)
+            EXPECT_TRUE(FileExists(menu + "\\" + link)) << link;
+        EXPECT_TRUE(ReadValue(OptionsKeyPath, InstallPathValue).found);
+        EXPECT_TRUE(KeyExists(UninstallKeyPath));
+        EXPECT_TRUE(ReadValue(RunKeyPath, RunValue).found);
+        EXPECT_EQ(SpeechServer(HKEY_CURRENT_USER), folder + SpeechServerFile);
+        EXPECT_EQ(SpeechServer(HKEY_CLASSES_ROOT), folder + SpeechServerFile);
+        for (const char* file : SpeechFiles)
+            EXPECT_TRUE(FileExists(folder + SpeechFolder + file)) << file;
+    }
+
+    void ExpectEverythingRemoved()
+    {
+        for (const char* link : Links)
+            EXPECT_FALSE(FileExists(menu + "\\" + link)) << link;
+        EXPECT_FALSE(FolderExists(menu));
+        for (const char* file : InstalledFiles)
+            EXPECT_FALSE(FileExists(folder + file)) << file;
+        EXPECT_FALSE(FolderExists(folder + SpeechFolder));
+        EXPECT_FALSE(FolderExists(folder));
+        ExpectRegistryGone();
+        EXPECT_EQ(SpeechServer(HKEY_CURRENT_USER), "");
+        EXPECT_EQ(SpeechServer(HKEY_CLASSES_ROOT), "");
     }
 
     void ExpectRegistryGone()
@@ -100,17 +154,8 @@ protected:
 TEST_F(Uninstall, AnswerNoChangesNothing)
 {
     EXPECT_EQ(RunUninstaller(IDNO), 0);
-    for (const char* file : InstalledFiles)
-        EXPECT_TRUE(FileExists(folder + file)) << file;
-    for (const char* link : Links)
-        EXPECT_TRUE(FileExists(menu + "\\" + link)) << link;
-    EXPECT_TRUE(ReadValue(OptionsKeyPath, InstallPathValue).found);
+    ExpectNothingRemoved();
     EXPECT_TRUE(ReadValue(CommandsKeyPath, CountValue).found);
-    EXPECT_TRUE(KeyExists(UninstallKeyPath));
-    EXPECT_TRUE(ReadValue(RunKeyPath, RunValue).found);
-    EXPECT_EQ(SpeechServer(HKEY_CURRENT_USER), folder + SpeechServerFile);
-    for (const char* file : SpeechFiles)
-        EXPECT_TRUE(FileExists(folder + SpeechFolder + file)) << file;
 }
 
 TEST_F(Uninstall, AnswerYesRemovesEverythingTheSystemMade)
@@ -118,16 +163,7 @@ TEST_F(Uninstall, AnswerYesRemovesEverythingTheSystemMade)
     // What a save cut short may leave beside the store goes as well.
     SetDword(NewCommandsKeyPath, ActiveValue, 0);
     EXPECT_EQ(RunUninstaller(IDYES), 0);
-    for (const char* link : Links)
-        EXPECT_FALSE(FileExists(menu + "\\" + link)) << link;
-    EXPECT_FALSE(FolderExists(menu));
-    for (const char* file : InstalledFiles)
-        EXPECT_FALSE(FileExists(folder + file)) << file;
-    EXPECT_FALSE(FolderExists(folder + SpeechFolder));
-    EXPECT_FALSE(FolderExists(folder));
-    ExpectRegistryGone();
-    EXPECT_EQ(SpeechServer(HKEY_CURRENT_USER), "");
-    EXPECT_EQ(SpeechServer(HKEY_CLASSES_ROOT), "");
+    ExpectEverythingRemoved();
     EXPECT_TRUE(FileExists(BinDir() + UninstallerFile));
 }
 
@@ -146,33 +182,88 @@ TEST_F(Uninstall, FilesOfTheUserKeepTheirFolders)
     ExpectRegistryGone();
 }
 
-TEST_F(Uninstall, RunningEngineKeepsItsFileAndFolder)
+// The running engine is asked to close first: it lets go of its file and
+// writes its settings as it ends, and only then is everything removed.
+TEST_F(Uninstall, RunningEngineIsClosedFirst)
 {
-    // The real engine when it is built, otherwise a file held open the way a
-    // running program holds its own.
-    Process engine;
-    HANDLE held = INVALID_HANDLE_VALUE;
-    std::string built = BinDir() + EngineFile;
-    if (FileExists(built)) {
-        CopyFileA(built.c_str(), (folder + EngineFile).c_str(), FALSE);
-        engine = Start("\"" + folder + EngineFile + "\"", folder);
-        Sleep(1500);
-        ASSERT_TRUE(engine.Running());
-    } else {
-        held = CreateFileA((folder + EngineFile).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                           OPEN_EXISTING, 0, nullptr);
-        ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    }
+    ASSERT_TRUE(CopyFileA((BinDir() + EngineFile).c_str(), (folder + EngineFile).c_str(), FALSE));
+    Process engine = Start("\"" + folder + EngineFile + "\"", folder);
+    ASSERT_TRUE(WaitForWindow("Orvanta", 15000, "#32770"));
 
     EXPECT_EQ(RunUninstaller(IDYES), 0);
-    EXPECT_TRUE(FileExists(folder + EngineFile));
-    EXPECT_TRUE(FolderExists(folder));
-    EXPECT_FALSE(FileExists(folder + ConfigFile));
-    EXPECT_FALSE(FileExists(folder + GuideFile));
-    EXPECT_FALSE(FolderExists(menu));
-    ExpectRegistryGone();
-    if (held != INVALID_HANDLE_VALUE)
-        CloseHandle(held);
+    EXPECT_EQ(engine.Wait(0), 1) << "the engine was not closed before the uninstaller ended";
+    ExpectEverythingRemoved();
+}
+
+// The real engine at its start-up error has no indicator to ask yet.
+TEST_F(Uninstall, EngineWithoutItsIndicatorStopsTheUninstallation)
+{
+    ASSERT_TRUE(CopyFileA((BinDir() + EngineFile).c_str(), (folder + EngineFile).c_str(), FALSE));
+    DeleteTree(CommandsKeyPath);
+    Process engine = Start("\"" + folder + EngineFile + "\"", folder);
+    HWND error = WaitForDialog("Error initializing Orv", 15000);
+    ASSERT_TRUE(error);
+
+    ExpectRefusedForARunningEngine();
+
+    PressButton(error, IDOK);
+    ASSERT_EQ(engine.Wait(10000), 0);
+    EXPECT_EQ(RunUninstaller(IDYES), 0);
+    ExpectEverythingRemoved();
+}
+
+// An indicator that does not answer the close request: the wait for its
+// process is bounded, and then the uninstallation stops.
+TEST_F(Uninstall, EngineThatDoesNotEndStopsTheUninstallation)
+{
+    HWND indicator = CreateWindowExA(0, "Static", EngineTitle, WS_POPUP, 0, 0, 10, 10, nullptr,
+                                     nullptr, nullptr, nullptr);
+    ASSERT_TRUE(indicator);
+    SetPropA(indicator, EngineWindowProperty, reinterpret_cast<HANDLE>(1));
+
+    ExpectRefusedForARunningEngine();
+
+    RemovePropA(indicator, EngineWindowProperty);
+    DestroyWindow(indicator);
+    EXPECT_EQ(RunUninstaller(IDYES), 0);
+    ExpectEverythingRemoved();
+}
+
+// However InstallPath spells the folder (as earlier installers recorded it
+// typed) and however a registration spells the DLL, the registration that
+// names this installation's service goes; one that names another file stays.
+TEST_F(Uninstall, RegistrationOfTheServiceGoesHoweverItsPathIsSpelled)
+{
+    const std::string canonical = folder;
+    ASSERT_EQ(canonical, "C:\\orvtest\\uninstall\\");
+    const std::string elsewhere = "C:\\orvtest\\elsewhere\\" + std::string(SpeechServerFile);
+    const struct {
+        std::string installPath, registered;
+        bool removed;
+    } cases[] = {
+        { "C:/orvtest/uninstall/\\", canonical + SpeechServerFile, true },
+        { "C:\\orvtest\\gone\\..\\uninstall\\", canonical + SpeechServerFile, true },
+        { "C:\\orvtest\\\\uninstall\\", canonical + SpeechServerFile, true },
+        { canonical, "C:/orvtest/uninstall/Speech/OrvSpeech.dll", true },
+        { canonical, "c:\\ORVTEST\\.\\Uninstall\\speech\\orvspeech.DLL", true },
+        { canonical, "C:\\orvtest\\uninstall\\model\\..\\Speech\\OrvSpeech.dll", true },
+        // A copy by the same name elsewhere is not this installation's.
+        { canonical, elsewhere, false },
+        { canonical, canonical + "Speech\\..\\OrvSpeech.dll", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.installPath + " registered as " + c.registered);
+        MakeInstallation();
+        SetText(OptionsKeyPath, InstallPathValue, c.installPath);
+        SetSpeechServer(HKEY_CURRENT_USER, c.registered);
+        SetSpeechServer(HKEY_CLASSES_ROOT, c.registered);
+
+        EXPECT_EQ(RunUninstaller(IDYES), 0);
+        EXPECT_FALSE(FolderExists(folder));
+        EXPECT_EQ(SpeechServer(HKEY_CURRENT_USER), c.removed ? "" : c.registered);
+        EXPECT_EQ(SpeechServer(HKEY_CLASSES_ROOT), c.removed ? "" : c.registered);
+        ForgetSpeechServer();
+    }
 }
 
 // Without a usable InstallPath no file may be deleted: not the installed files
