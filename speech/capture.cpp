@@ -126,6 +126,7 @@ void CaptureLoop(ListenState& state)
     Endpointer endpointer;
     Device shown = Device::Closed;
     DWORD lastLevel = GetTickCount(), lastBuffer = 0, lastLook = 0;
+    int lastLevelShown = -1;
     std::wstring chosen;    // the device asked for
     bool fallback = false;  // it is missing: the default one listens
     auto show = [&](Device device, const std::wstring& text) {
@@ -194,9 +195,12 @@ void CaptureLoop(ListenState& state)
             WaitForSingleObject(state.captureEvent, RetryInterval);
             continue;
         }
-        if (GetTickCount() - lastLevel >= LevelInterval) {
+        // The meter is told of changes only: a quiet room costs no messages.
+        int level = endpointer.Level();
+        if (level != lastLevelShown && GetTickCount() - lastLevel >= LevelInterval) {
             lastLevel = GetTickCount();
-            state.Post(WMAPP_LEVEL, WPARAM(endpointer.Level() * 0xFFFF / 100));
+            lastLevelShown = level;
+            state.Post(WMAPP_LEVEL, WPARAM(level * 0xFFFF / 100));
         }
     }
 }
