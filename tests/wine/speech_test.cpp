@@ -550,14 +550,7 @@ static std::thread InspectDialog(const wchar_t* title, DWORD dialogThread, Dialo
         seen.enabled = ItemText(dialog, IDC_ENABLED);
         seen.awake = ItemText(dialog, IDC_AWAKE);
         seen.text = ItemText(dialog, IDC_TRAINING_TEXT);
-        HWND list = GetDlgItem(dialog, IDC_PHRASES);
-        LRESULT count = list ? SendMessageW(list, LB_GETCOUNT, 0, 0) : 0;
-        for (LRESULT i = 0; i < count; i++) {
-            wchar_t item[256] = L"";
-            if (SendMessageW(list, LB_GETTEXTLEN, i, 0) < 256)
-                SendMessageW(list, LB_GETTEXT, i, LPARAM(item));
-            seen.phrases.push_back(item);
-        }
+        seen.phrases = ListItems(dialog, IDC_PHRASES);
         PostMessageW(dialog, WM_COMMAND, IDOK, 0);
     });
 }
