@@ -118,6 +118,56 @@ static size_t SpeechEnd(const std::vector<int16_t>& samples)
     return end;
 }
 
+// Decides as the service does: a pause that heard a phrase at the default
+// threshold runs it, and the rest of that utterance is not heard again; the
+// whole utterance is decoded unless it is the pause over again.
+struct Heard {
+    const char* file;
+    Recognition r;
+    int phrase;
+    double ms;
+    double seconds;
+};
+class Hearer {
+public:
+    explicit Hearer(Recognizer& recognizer) : recognizer_(recognizer) {}
+    // The utterances to report, from those the endpointer handed on.
+    std::vector<Heard> Hear(const char* file, const std::vector<Utterance>& utterances)
+    {
+        std::vector<Heard> out;
+        for (const Utterance& u : utterances) {
+            if (u.number == fired_)
+                continue;
+            if (u.whole && u.number == last_.number && u.audio.size() == last_.samples) {
+                out.push_back(last_.heard);
+                continue;
+            }
+            auto t0 = Clock::now();
+            Recognition r = recognizer_.Recognize(u.audio.data(), u.audio.size());
+            double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            int phrase = r.entry < 0 ? -1 : int(recognizer_.CurrentGrammar().entries[r.entry].phrases[0]);
+            Heard heard{file, r, phrase, ms, u.audio.size() / double(RecognizerRate)};
+            if (!u.whole) {
+                last_ = {u.number, u.audio.size(), heard};
+                if (phrase < 0 || r.confidence < 50)
+                    continue;
+                fired_ = u.number;
+            }
+            out.push_back(heard);
+        }
+        return out;
+    }
+
+private:
+    Recognizer& recognizer_;
+    uint32_t fired_ = 0;
+    struct {
+        uint32_t number = 0;
+        size_t samples = 0;
+        Heard heard;
+    } last_;
+};
+
 static void RealTime(Recognizer& recognizer, const char* file, std::vector<int16_t> samples)
 {
     const size_t lead = RecognizerRate * 3 / 10, trail = RecognizerRate / 2;
@@ -125,7 +175,8 @@ static void RealTime(Recognizer& recognizer, const char* file, std::vector<int16
     samples.insert(samples.begin(), lead, 0);
     samples.insert(samples.end(), trail, 0);
     Endpointer endpointer;
-    std::vector<std::vector<int16_t>> utterances;
+    Hearer hearer(recognizer);
+    std::vector<Utterance> utterances;
     bool heardAny = false;
     auto start = Clock::now();
     for (size_t at = 0; at < samples.size(); at += CaptureBufferSamples) {
@@ -134,14 +185,11 @@ static void RealTime(Recognizer& recognizer, const char* file, std::vector<int16
         std::this_thread::sleep_until(
             start + std::chrono::microseconds((at + n) * 1000000 / RecognizerRate));
         endpointer.Feed(samples.data() + at, n, utterances);
-        for (const auto& utterance : utterances) {
-            auto t0 = Clock::now();
-            Recognition r = recognizer.Recognize(utterance.data(), utterance.size());
+        for (const Heard& h : hearer.Hear(file, utterances)) {
             auto t1 = Clock::now();
             auto spoken = start + std::chrono::microseconds(speechEnd * 1000000 / RecognizerRate);
-            int phrase = r.entry < 0 ? -1 : int(recognizer.CurrentGrammar().entries[r.entry].phrases[0]);
-            printf("%s %d %d %.1f %.1f\n", file, phrase, r.confidence, Milliseconds(t1 - spoken),
-                   Milliseconds(t1 - t0));
+            printf("%s %d %d %.1f %.1f\n", file, h.phrase, h.r.confidence, Milliseconds(t1 - spoken),
+                   h.ms);
             fflush(stdout);
             heardAny = true;
         }
@@ -193,16 +241,15 @@ int main(int argc, char** argv)
             continue;
         }
         Endpointer endpointer;
-        std::vector<std::vector<int16_t>> utterances;
+        Hearer hearer(recognizer);
+        std::vector<Utterance> utterances;
         endpointer.Feed(samples.data(), samples.size(), utterances);
         endpointer.Finish(utterances);
-        for (const auto& utterance : utterances) {
-            auto t0 = Clock::now();
-            Recognition r = recognizer.Recognize(utterance.data(), utterance.size());
-            double ms = Milliseconds(Clock::now() - t0);
-            int phrase = r.entry < 0 ? -1 : int(recognizer.CurrentGrammar().entries[r.entry].phrases[0]);
-            printf("%s %d %d %.3f %.1f %.2f %s\n", argv[i], phrase, r.confidence, r.perFrame, ms,
-                   utterance.size() / double(RecognizerRate), r.words.c_str());
+        for (const Heard& h : hearer.Hear(argv[i], utterances)) {
+            const Recognition& r = h.r;
+            printf("%s %d %d %.3f %.1f %.2f %d %d %d %.1f %.3f %.1f %.1f %s\n", argv[i], h.phrase,
+                   r.confidence, r.perFrame, h.ms, h.seconds, r.frames, r.wordFrames, r.phones,
+                   r.snrDb, r.loudOutside, r.wordGap, r.restGap, r.words.c_str());
         }
         if (utterances.empty())
             printf("%s -1 0 nan 0 0 (silence)\n", argv[i]);

@@ -4,13 +4,15 @@
 #include <cmath>
 
 // Speech must stand this far above the background, and above a level that
-// even a quiet room's microphone does not reach by itself.
-static const double MarginDb = 12;
-static const double MinSpeechDb = 40;  // about -50 dBFS
+// even a quiet room's microphone does not reach by itself (about -60 dBFS).
+static const double MarginDb = 10;
+static const double MinSpeechDb = 30;
 static const double EndHysteresisDb = 3;
-// Pre-roll frames this close to the background are silence: the grammar has
-// no word for it, so an utterance starts at the first frame above it.
+// Pre-roll frames this close to the background, or this far under the
+// onset, are silence or hiss: an utterance starts at the first frame above
+// both, less two frames for a soft first sound.
 static const double SoftSoundDb = 6;
+static const double UnderOnsetDb = 25;
 
 static double FrameDb(const int16_t* frame)
 {
@@ -20,8 +22,7 @@ static double FrameDb(const int16_t* frame)
     return 10 * std::log10(sum / Endpointer::FrameSamples + 1);
 }
 
-void Endpointer::Feed(const int16_t* samples, size_t count,
-                      std::vector<std::vector<int16_t>>& done)
+void Endpointer::Feed(const int16_t* samples, size_t count, std::vector<Utterance>& done)
 {
     for (size_t i = 0; i < count; i++) {
         pending_.push_back(samples[i]);
@@ -32,7 +33,7 @@ void Endpointer::Feed(const int16_t* samples, size_t count,
     }
 }
 
-void Endpointer::Finish(std::vector<std::vector<int16_t>>& done)
+void Endpointer::Finish(std::vector<Utterance>& done)
 {
     if (speech_) {
         audio_.insert(audio_.end(), pending_.begin(), pending_.end());
@@ -44,32 +45,56 @@ void Endpointer::Finish(std::vector<std::vector<int16_t>>& done)
     loud_ = 0;
 }
 
-void Endpointer::End(size_t keep, std::vector<std::vector<int16_t>>& done)
+void Endpointer::End(size_t keep, std::vector<Utterance>& done)
 {
     int spoken = frames_ - quiet_;
     if (spoken >= MinSpeechFrames) {
         audio_.resize(std::min(keep, audio_.size()));
-        done.push_back(std::move(audio_));
+        done.push_back({std::move(audio_), number_, true});
     }
     audio_.clear();
     speech_ = false;
     loud_ = quiet_ = frames_ = 0;
 }
 
-void Endpointer::Frame(const int16_t* frame, std::vector<std::vector<int16_t>>& done)
+void Endpointer::Start(double db)
+{
+    double onset = *std::max_element(preRollDb_.end() - StartFrames, preRollDb_.end());
+    double soft = std::max(floor_ + SoftSoundDb, onset - UnderOnsetDb);
+    size_t first = 0;
+    while (first < preRollDb_.size() && preRollDb_[first] < soft)
+        first++;
+    first -= std::min<size_t>(first, 2);
+    audio_.erase(audio_.begin(), audio_.begin() + first * FrameSamples);
+    preRollDb_.clear();
+    speech_ = true;
+    quietest_ = db;
+    frames_ = loud_;
+    quiet_ = 0;
+    number_++;
+}
+
+void Endpointer::Frame(const int16_t* frame, std::vector<Utterance>& done)
 {
     double db = FrameDb(frame);
     level_ = int(std::lround(std::clamp(db / 90.3 * 100, 0.0, 100.0)));
+    if (seen_ == 0)
+        floor_ = db;  // whatever was there when listening began
     double start = std::max(floor_ + MarginDb, MinSpeechDb);
     audio_.insert(audio_.end(), frame, frame + FrameSamples);
     if (!speech_) {
-        loud_ = db > start ? loud_ + 1 : 0;
-        // The background follows quiet frames down at once and rises slowly,
-        // so that a steady noise stops counting as speech within a second.
+        loud_ = db > start && seen_ >= LearnFrames ? loud_ + 1 : 0;
+        seen_ = std::min(seen_ + 1, LearnFrames);
+        // The background follows quiet frames down at once and rises with
+        // those near it; a louder sound, which may be the slow start of a
+        // word, raises it only a little, yet a steady noise that came on
+        // stops counting as speech within seconds.
         if (db < floor_)
             floor_ = db;
-        else
+        else if (db < floor_ + SoftSoundDb)
             floor_ += std::min(0.5, (db - floor_) * 0.1);
+        else
+            floor_ += 0.05;
         preRollDb_.push_back(db);
         size_t keep = size_t(PreRollFrames + loud_) * FrameSamples;
         if (audio_.size() > keep)
@@ -77,18 +102,8 @@ void Endpointer::Frame(const int16_t* frame, std::vector<std::vector<int16_t>>& 
         if (preRollDb_.size() > audio_.size() / FrameSamples)
             preRollDb_.erase(preRollDb_.begin(),
                              preRollDb_.end() - audio_.size() / FrameSamples);
-        if (loud_ >= StartFrames) {
-            size_t first = 0;
-            while (first < preRollDb_.size() && preRollDb_[first] < floor_ + SoftSoundDb)
-                first++;
-            first -= std::min<size_t>(first, 2);
-            audio_.erase(audio_.begin(), audio_.begin() + first * FrameSamples);
-            preRollDb_.clear();
-            speech_ = true;
-            quietest_ = db;
-            frames_ = loud_;
-            quiet_ = 0;
-        }
+        if (loud_ >= StartFrames)
+            Start(db);
         return;
     }
     frames_++;
@@ -98,6 +113,10 @@ void Endpointer::Frame(const int16_t* frame, std::vector<std::vector<int16_t>>& 
     else
         floor_ += std::min(0.02, (db - floor_) * 0.001);
     quiet_ = db < start - EndHysteresisDb ? quiet_ + 1 : 0;
+    if (quiet_ == PauseFrames && frames_ - quiet_ >= MinSpeechFrames) {
+        size_t keep = audio_.size() - size_t(quiet_ - PostRollFrames) * FrameSamples;
+        done.push_back({std::vector<int16_t>(audio_.begin(), audio_.begin() + keep), number_, false});
+    }
     if (quiet_ >= EndFrames)
         End(audio_.size() - size_t(quiet_ - PostRollFrames) * FrameSamples, done);
     else if (frames_ >= MaxSpeechFrames) {

@@ -10,36 +10,51 @@
 // end of speech is seen up to one buffer late.
 constexpr int CaptureBufferSamples = 800;
 
+// A piece of speech cut out of the stream. A short pause hands on what was
+// said so far (whole = false), so that a command can run without waiting to
+// see whether more words follow; the same utterance comes again, whole, when
+// a pause long enough to end it follows. Both carry the same number.
+struct Utterance {
+    std::vector<int16_t> audio;
+    uint32_t number = 0;
+    bool whole = true;
+};
+
 class Endpointer {
 public:
     static constexpr int FrameSamples = 160;  // 10 ms
+    static constexpr int LearnFrames = 20;    // at first the background is only measured
     static constexpr int PreRollFrames = 25;  // kept before the onset: soft first sounds
     static constexpr int StartFrames = 6;     // loud frames in a row that start speech
-    static constexpr int EndFrames = 22;      // quiet frames that end it
+    static constexpr int PauseFrames = 20;    // quiet frames that hand on the words so far
+    static constexpr int EndFrames = 38;      // quiet frames that end it: longer than a pause between words
     static constexpr int PostRollFrames = 10; // kept after the last loud frame
     static constexpr int MinSpeechFrames = 15;  // shorter bursts are clicks, not words
     static constexpr int MaxSpeechFrames = 800; // longer is no command: cut and hand on
 
-    // Feeds audio; appends each utterance that ended to done.
-    void Feed(const int16_t* samples, size_t count, std::vector<std::vector<int16_t>>& done);
+    // Feeds audio; appends each utterance that paused or ended to done.
+    void Feed(const int16_t* samples, size_t count, std::vector<Utterance>& done);
     // The input ended: an utterance in progress ends here.
-    void Finish(std::vector<std::vector<int16_t>>& done);
+    void Finish(std::vector<Utterance>& done);
     bool InSpeech() const { return speech_; }
     // Loudness of the last frame, 0 (silence) to 100 (full scale).
     int Level() const { return level_; }
 
 private:
-    void Frame(const int16_t* frame, std::vector<std::vector<int16_t>>& done);
-    void End(size_t keep, std::vector<std::vector<int16_t>>& done);
+    void Frame(const int16_t* frame, std::vector<Utterance>& done);
+    void Start(double db);
+    void End(size_t keep, std::vector<Utterance>& done);
 
     std::vector<int16_t> pending_;  // part of a frame
     std::vector<int16_t> audio_;    // pre-roll, or the utterance so far
     std::vector<double> preRollDb_; // level of each frame of the pre-roll
-    double floor_ = 30;             // background level, dB
+    double floor_ = 0;              // background level, dB
     bool speech_ = false;
+    int seen_ = 0;    // frames since the start, up to LearnFrames
     int loud_ = 0;    // loud frames in a row
     int quiet_ = 0;   // quiet frames in a row, in speech
     int frames_ = 0;  // frames since the utterance started
     int level_ = 0;
     double quietest_ = 0;  // lowest frame level in this utterance, dB
+    uint32_t number_ = 0;  // of the utterance in progress
 };

@@ -1,12 +1,14 @@
 #include "speech/recognizer.h"
 
 #include <pocketsphinx.h>
+#include <sphinxbase/ckd_alloc.h>
 #include <sphinxbase/err.h>
 #include <sphinxbase/genrand.h>
 #include <sphinxbase/jsgf.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "speech/pronounce.h"
 #include "speech/wav.h"
@@ -20,22 +22,39 @@ static const char* const Phones[] = {
     "F",  "G",  "HH", "IH", "IY", "JH", "K",  "L",  "M",  "N",  "NG", "OW", "OY",
     "P",  "R",  "S",  "SH", "T",  "TH", "UH", "UW", "V",  "W",  "Y",  "Z",  "ZH"};
 
-// Where (phrase - loop) per frame maps to the threshold 50, and how many
-// confidence points one unit of it is worth.
-static const double ScoreAtFifty = -10.0;
 static const double LoopBeam = 1e-17;
-static const double PointsPerUnit = 5.0;
+static const float SilenceProbability = 0.1f;
+static const float NoiseProbability = 0.01f;
 
-int ScoreConfidence(double perFrame)
+// Weights of a logistic model fitted on recordings of phrases and of other
+// speech in many voices and conditions (bench/listening-fit), with a miss
+// weighing a third of a false acceptance.
+static const double WordGapWeight = -0.1495;    // per score unit per frame
+static const double RestGapWeight = -0.0618;
+static const double LoudOutsideWeight = -6.951;
+static const double FramesPerPhoneWeight = 3.3045;   // on its logarithm
+static const double FramesPerPhoneSquaredWeight = -0.9482;
+static const double Bias = -0.452;
+
+int Confidence(const Recognition& heard)
 {
-    double c = 50 + (perFrame - ScoreAtFifty) * PointsPerUnit;
+    if (heard.wordFrames <= 0 || heard.phones <= 0)
+        return 0;
+    double perPhone = std::log(double(heard.wordFrames) / heard.phones);
+    double z = Bias + WordGapWeight * heard.wordGap + RestGapWeight * heard.restGap +
+               LoudOutsideWeight * heard.loudOutside + FramesPerPhoneWeight * perPhone +
+               FramesPerPhoneSquaredWeight * perPhone * perPhone;
+    double c = 100 / (1 + std::exp(-z));
     if (!(c > 0))  // also NaN
         return 0;
     return int(std::lround(std::min(c, 100.0)));
 }
 
-// Sets a search from grammar text. The library's own ps_set_jsgf_string
-// keeps the parsed grammar forever, once per rebuild.
+// Sets a search from grammar text, with silence and noise allowed before,
+// between and after the words: a breath, a pause or a hiss around a phrase
+// is then no reason to miss it. Only these two fillers: the model's generic
+// speech filler would swallow other words around a phrase. The library's own
+// ps_set_jsgf_string keeps the parsed grammar forever, once per rebuild.
 static bool SetGrammar(ps_decoder_t* decoder, const char* name, const std::string& text)
 {
     jsgf_t* jsgf = jsgf_parse_string(text.c_str(), nullptr);
@@ -45,6 +64,10 @@ static bool SetGrammar(ps_decoder_t* decoder, const char* name, const std::strin
     if (jsgf_rule_t* rule = jsgf_get_public_rule(jsgf)) {
         fsg_model_t* fsg = jsgf_build_fsg(jsgf, rule, ps_get_logmath(decoder),
                                           float(cmd_ln_float32_r(ps_get_config(decoder), "-lw")));
+        if (fsg) {
+            fsg_model_add_silence(fsg, "<sil>", -1, SilenceProbability);
+            fsg_model_add_silence(fsg, "[NOISE]", -1, NoiseProbability);
+        }
         ok = fsg && ps_set_fsg(decoder, name, fsg) >= 0;
         fsg_model_free(fsg);
     }
@@ -207,7 +230,7 @@ const Grammar& Recognizer::SetPhrases(const std::vector<std::wstring>& phrases)
 }
 
 bool Recognizer::Decode(const char* search, const int16_t* samples, size_t count, int& score,
-                        std::string& words)
+                        std::string& words, std::vector<Segment>& segments)
 {
     if (ps_set_search(decoder_, search) < 0 || ps_start_utt(decoder_) < 0)
         return false;
@@ -220,7 +243,37 @@ bool Recognizer::Decode(const char* search, const int16_t* samples, size_t count
     const char* hyp = ps_get_hyp(decoder_, &best);
     score = best;
     words = hyp ? hyp : "";
+    segments.clear();
+    for (ps_seg_t* seg = ps_seg_iter(decoder_); seg; seg = ps_seg_next(seg)) {
+        Segment one;
+        const char* word = ps_seg_word(seg);
+        one.word = word ? word : "";
+        ps_seg_frames(seg, &one.first, &one.last);
+        int32 acoustic = 0, language = 0, back = 0;
+        ps_seg_prob(seg, &acoustic, &language, &back);
+        one.acoustic = acoustic;
+        segments.push_back(one);
+    }
     return hyp != nullptr;
+}
+
+// The level of each 10 ms frame, in dB.
+static std::vector<double> FrameLevels(const int16_t* samples, size_t count)
+{
+    const size_t frame = 160;
+    std::vector<double> levels;
+    for (size_t at = 0; at + frame <= count; at += frame) {
+        double sum = 0;
+        for (size_t i = at; i < at + frame; i++)
+            sum += double(samples[i]) * samples[i];
+        levels.push_back(10 * std::log10(sum / frame + 1));
+    }
+    return levels;
+}
+
+static bool IsFiller(const std::string& word)
+{
+    return word.empty() || word[0] == '<' || word[0] == '[';
 }
 
 Recognition Recognizer::Recognize(const int16_t* samples, size_t count)
@@ -230,9 +283,42 @@ Recognition Recognizer::Recognize(const int16_t* samples, size_t count)
         return result;
     int phraseScore = 0, loopScore = 0;
     std::string loopWords;
-    if (!Decode(PhraseSearch, samples, count, phraseScore, result.words))
+    std::vector<Segment> phraseSegments, loopSegments;
+    if (!Decode(PhraseSearch, samples, count, phraseScore, result.words, phraseSegments))
         return result;
     result.frames = ps_get_n_frames(decoder_);
+    // Frames and phones of the words themselves, without the silence and
+    // noise around and between them; and how much of the loud part of the
+    // utterance the words leave out, as other words around a phrase are.
+    std::vector<double> levels = FrameLevels(samples, count);
+    std::vector<double> sorted = levels;
+    std::sort(sorted.begin(), sorted.end());
+    double quiet = sorted.empty() ? 0 : sorted[sorted.size() / 10];
+    double loud = sorted.empty() ? 0 : sorted[sorted.size() * 9 / 10];
+    result.snrDb = loud - quiet;
+    std::vector<bool> inWord(std::max<size_t>(levels.size(), size_t(std::max(result.frames, 0))));
+    double phraseInWords = 0, phraseRest = 0;
+    for (const Segment& seg : phraseSegments) {
+        if (IsFiller(seg.word)) {
+            phraseRest += seg.acoustic;
+            continue;
+        }
+        phraseInWords += seg.acoustic;
+        result.wordFrames += seg.last - seg.first + 1;
+        for (int f = std::max(seg.first, 0); f <= seg.last && size_t(f) < inWord.size(); f++)
+            inWord[size_t(f)] = true;
+        if (char* phones = ps_lookup_word(decoder_, seg.word.c_str())) {
+            result.phones += 1 + int(std::count(phones, phones + strlen(phones), ' '));
+            ckd_free(phones);
+        }
+    }
+    int loudFrames = 0, outside = 0;
+    for (size_t f = 0; f < levels.size(); f++)
+        if (levels[f] > quiet + 0.5 * (loud - quiet)) {
+            loudFrames++;
+            outside += !inWord[f];
+        }
+    result.loudOutside = loudFrames ? double(outside) / loudFrames : 0;
     // Only a whole phrase counts; a path cut short is no match, and needs no
     // second pass to tell.
     int entry = -1;
@@ -243,11 +329,26 @@ Recognition Recognizer::Recognize(const int16_t* samples, size_t count)
         if (joined == result.words)
             entry = int(i);
     }
-    if (entry < 0 || result.frames <= 0 ||
-        !Decode(LoopSearch, samples, count, loopScore, loopWords))
+    if (entry < 0 || result.wordFrames <= 0 ||
+        !Decode(LoopSearch, samples, count, loopScore, loopWords, loopSegments))
         return result;
+    // The loop's acoustic score in the words' frames and in the rest, shared
+    // out by frame where a loop segment straddles the border.
+    double loopInWords = 0, loopRest = 0;
+    for (const Segment& seg : loopSegments) {
+        int n = seg.last - seg.first + 1, in = 0;
+        for (int f = std::max(seg.first, 0); f <= seg.last && size_t(f) < inWord.size(); f++)
+            in += inWord[size_t(f)];
+        if (n > 0) {
+            loopInWords += double(seg.acoustic) * in / n;
+            loopRest += double(seg.acoustic) * (n - in) / n;
+        }
+    }
+    int restFrames = std::max(result.frames - result.wordFrames, 1);
+    result.wordGap = (loopInWords - phraseInWords) / result.wordFrames;
+    result.restGap = (loopRest - phraseRest) / restFrames;
     result.entry = entry;
-    result.perFrame = double(phraseScore - loopScore) / result.frames;
-    result.confidence = ScoreConfidence(result.perFrame);
+    result.perFrame = double(phraseScore - loopScore) / result.wordFrames;
+    result.confidence = Confidence(result);
     return result;
 }

@@ -12,17 +12,29 @@
 
 struct ps_decoder_s;
 
-// A difference of (phrase - phone loop) score per frame, as the confidence the
-// engine compares with its threshold: the default threshold 50 sits where
-// other sentences are told from the phrases.
-int ScoreConfidence(double perFrame);
+
+struct Recognition;
+// The confidence the engine compares with its threshold, 0 to 100: how likely
+// the phrase was said, from how much better free phones fit than its words,
+// how much of the utterance it leaves out, and how long its sounds last. It
+// means the same for every voice, level and noise; the default threshold 50
+// sits where other speech is told from the phrases.
+int Confidence(const Recognition& heard);
 
 struct Recognition {
     int entry = -1;          // grammar entry that best matches; -1: none
     int confidence = 0;      // 0 to 100
     std::string words;       // what the phrase grammar heard
-    double perFrame = 0;     // (phrase - loop) score per frame
-    int frames = 0;
+    double perFrame = 0;     // (phrase - loop) score per frame of the words
+    int frames = 0;          // of the whole utterance
+    int wordFrames = 0;      // of it in the phrase's words, not silence or noise
+    int phones = 0;          // in the phrase as heard
+    double snrDb = 0;        // loud frames against quiet ones
+    double loudOutside = 0;  // share of the loud frames heard as silence or noise
+    // How much better free phones fit than the phrase's words, per frame, in
+    // the words' frames and in the rest (acoustic scores only).
+    double wordGap = 0;
+    double restGap = 0;
 };
 
 class Recognizer {
@@ -45,8 +57,13 @@ public:
     Recognition Recognize(const int16_t* samples, size_t count);
 
 private:
+    struct Segment {
+        std::string word;
+        int first, last;  // frames
+        int acoustic;     // score
+    };
     bool Decode(const char* search, const int16_t* samples, size_t count, int& score,
-                std::string& words);
+                std::string& words, std::vector<Segment>& segments);
 
     ps_decoder_s* decoder_ = nullptr;
     std::string dictionary_;          // the pronouncing dictionary's text

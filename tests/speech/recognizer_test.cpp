@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -57,12 +58,15 @@ protected:
     std::string Hear(const std::vector<int16_t>& audio, int threshold = 50)
     {
         Endpointer endpointer;
-        std::vector<std::vector<int16_t>> found;
-        endpointer.Feed(audio.data(), audio.size(), found);
-        endpointer.Finish(found);
+        std::vector<Utterance> cut, found;
+        endpointer.Feed(audio.data(), audio.size(), cut);
+        endpointer.Finish(cut);
+        for (Utterance& u : cut)
+            if (u.whole)
+                found.push_back(std::move(u));
         if (found.size() != 1)
             return found.empty() ? "" : "(several utterances)";
-        Recognition r = recognizer->Recognize(found[0].data(), found[0].size());
+        Recognition r = recognizer->Recognize(found[0].audio.data(), found[0].audio.size());
         if (r.entry < 0 || r.confidence < threshold)
             return "";
         const Grammar& g = recognizer->CurrentGrammar();
@@ -107,8 +111,11 @@ TEST_F(RecognizerTest, HearsThePhrasesInTwoVoices)
 TEST_F(RecognizerTest, OtherSentencesAndNoiseAreNotHeard)
 {
     recognizer->SetPhrases(Phrases);
+    // Near misses too: words of the phrases in other sentences, and a phrase
+    // with other words around it.
     for (const char* said : {"I would like a cup of coffee", "where did you put the keys",
-                             "the meeting starts at ten"}) {
+                             "the meeting starts at ten", "close the garage",
+                             "play some music", "could you scroll down for me please"}) {
         SCOPED_TRACE(said);
         EXPECT_EQ(Hear(Speak(said)), "");
     }
@@ -119,6 +126,14 @@ TEST_F(RecognizerTest, OtherSentencesAndNoiseAreNotHeard)
         x = int16_t(gauss(random));
     Recognition r = recognizer->Recognize(noise.data(), noise.size());
     EXPECT_LT(r.confidence, 50);
+    // Steady tones, as from a phone or an alarm.
+    for (double hz : {600.0, 1500.0, 3000.0}) {
+        std::vector<int16_t> tone(RecognizerRate * 2);
+        for (size_t i = 0; i < tone.size(); i++)
+            tone[i] = int16_t(8000 * std::sin(2 * M_PI * hz * double(i) / RecognizerRate));
+        SCOPED_TRACE(hz);
+        EXPECT_EQ(Hear(WithQuiet(tone)), "");
+    }
 }
 
 TEST_F(RecognizerTest, ListensOnlyForTheCurrentPhrases)
@@ -161,15 +176,34 @@ TEST_F(RecognizerTest, WordsTheDictionaryLacksAreHeard)
     }
 }
 
-TEST(Confidence, RisesWithTheScoreWithinZeroToHundred)
+TEST(Confidence, FallsForPoorFitsAndOtherWordsAround)
 {
-    EXPECT_EQ(ScoreConfidence(-1000), 0);
-    EXPECT_EQ(ScoreConfidence(1000), 100);
-    EXPECT_EQ(ScoreConfidence(std::nan("")), 0);
-    int last = 0;
-    for (double s = -30; s <= 10; s += 0.5) {
-        EXPECT_GE(ScoreConfidence(s), last);
-        last = ScoreConfidence(s);
+    Recognition fits;
+    fits.entry = 0;
+    fits.frames = 120;
+    fits.wordFrames = 80;
+    fits.phones = 10;
+    struct Case {
+        const char* what;
+        void (*change)(Recognition&);
+        bool above;
+    } cases[] = {
+        {"a phrase that fits", [](Recognition&) {}, true},
+        {"free phones fit far better", [](Recognition& r) { r.wordGap = 60; }, false},
+        {"other words around it", [](Recognition& r) { r.loudOutside = 0.6; }, false},
+        {"sounds far too short", [](Recognition& r) { r.wordFrames = 15; }, false},
+        {"no words at all", [](Recognition& r) { r.wordFrames = 0; }, false},
+        {"no phones", [](Recognition& r) { r.phones = 0; }, false},
+        {"a score that is no number", [](Recognition& r) { r.wordGap = std::nan(""); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Recognition r = fits;
+        c.change(r);
+        int confidence = Confidence(r);
+        EXPECT_GE(confidence, 0);
+        EXPECT_LE(confidence, 100);
+        EXPECT_EQ(confidence >= 50, c.above) << confidence;
     }
 }
 

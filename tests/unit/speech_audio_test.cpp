@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -171,15 +172,23 @@ TEST(WaveReader, RefusesWhatItCannotHearWithTheReason)
     }
 }
 
-// Feeds audio in uneven pieces, as a capture device delivers it.
-std::vector<std::vector<int16_t>> Utterances(const std::vector<int16_t>& audio)
+// Feeds audio in uneven pieces, as a capture device delivers it; the pieces
+// handed on at pauses, when asked for, and the whole utterances.
+std::vector<std::vector<int16_t>> Utterances(const std::vector<int16_t>& audio,
+                                             std::vector<Utterance>* all = nullptr)
 {
     Endpointer endpointer;
-    std::vector<std::vector<int16_t>> done;
+    std::vector<Utterance> done;
     for (size_t at = 0; at < audio.size(); at += 777)
         endpointer.Feed(audio.data() + at, std::min<size_t>(777, audio.size() - at), done);
     endpointer.Finish(done);
-    return done;
+    std::vector<std::vector<int16_t>> whole;
+    for (const Utterance& u : done)
+        if (u.whole)
+            whole.push_back(u.audio);
+    if (all)
+        *all = std::move(done);
+    return whole;
 }
 
 std::vector<int16_t> Noise(double seconds, double amplitude, unsigned seed = 1)
@@ -227,6 +236,45 @@ TEST(EndPointer, FindsWordsAndKeepsAPhraseWhole)
     EXPECT_GE(found[0].size(), size_t(16000 * 0.82));
     EXPECT_LE(found[0].size(), size_t(16000 * 1.4));
     EXPECT_GE(found[1].size(), size_t(16000 * 0.5));
+}
+
+// Words with pauses of up to 0.3 s between them are one utterance; the words
+// before a pause are handed on at once as well, so that a command need not
+// wait to see whether more follows.
+TEST(EndPointer, KeepsWordsWholeAcrossPausesAndHandsOnAtEachPause)
+{
+    std::vector<int16_t> quiet = Noise(1, 30);
+    for (double gap : {0.1, 0.2, 0.3}) {
+        SCOPED_TRACE(gap);
+        std::vector<Utterance> all;
+        auto found = Utterances(
+            Join({quiet, Word(0.4), Noise(gap, 30, 2), Word(0.3), quiet}), &all);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_GE(found[0].size(), size_t(16000 * (0.7 + gap)));
+        ASSERT_GE(all.size(), 2u);
+        EXPECT_FALSE(all[0].whole);
+        EXPECT_TRUE(all.back().whole);
+        for (const Utterance& u : all)
+            EXPECT_EQ(u.number, all.back().number);
+        if (gap >= 0.3)  // the first word alone, then both
+            EXPECT_LT(all[0].audio.size(), size_t(16000 * 0.8));
+    }
+    // A longer pause parts two utterances.
+    EXPECT_EQ(Utterances(Join({quiet, Word(0.4), Noise(0.6, 30, 2), Word(0.3), quiet})).size(), 2u);
+}
+
+// Speech in a steady noise that was there before it: the background is
+// learnt from the noise, and the words stand out of it.
+TEST(EndPointer, FindsWordsInSteadyNoise)
+{
+    std::vector<int16_t> noise = Noise(4, 600, 5);
+    std::vector<int16_t> word = Word(0.5);
+    for (size_t i = 0; i < word.size(); i++)
+        noise[16000 * 2 + i] = int16_t(std::clamp(noise[16000 * 2 + i] + int(word[i]), -32768, 32767));
+    auto found = Utterances(noise);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_GE(found[0].size(), size_t(16000 * 0.4));
+    EXPECT_LE(found[0].size(), size_t(16000 * 1.2));
 }
 
 TEST(EndPointer, AClickIsNoWordAndSpeechAtTheEndIsKept)
