@@ -191,7 +191,7 @@ TEST(Confidence, FallsForPoorFitsAndOtherWordsAround)
         {"a phrase that fits", [](Recognition&) {}, true},
         {"free phones fit far better", [](Recognition& r) { r.wordGap = 60; }, false},
         {"other words around it", [](Recognition& r) { r.loudOutside = 0.6; }, false},
-        {"sounds far too short", [](Recognition& r) { r.wordFrames = 15; }, false},
+        {"sounds drawn out far too long", [](Recognition& r) { r.wordFrames = 600; r.frames = 640; }, false},
         {"no words at all", [](Recognition& r) { r.wordFrames = 0; }, false},
         {"no phones", [](Recognition& r) { r.phones = 0; }, false},
         {"a score that is no number", [](Recognition& r) { r.wordGap = std::nan(""); }, false},
