@@ -75,7 +75,7 @@ struct Capture {
 
     // Hands every full buffer, in the order they were given, to the
     // endpointer and gives it back; false if the device refuses it.
-    bool Drain(Endpointer& endpointer, std::vector<std::vector<int16_t>>& utterances, bool& got)
+    bool Drain(Endpointer& endpointer, std::vector<Utterance>& utterances, bool& got)
     {
         got = false;
         while (headers[next].dwFlags & WHDR_DONE) {
@@ -178,14 +178,16 @@ void CaptureLoop(ListenState& state)
         }
         HANDLE events[] = {state.captureEvent, capture.ready};
         WaitForMultipleObjects(2, events, FALSE, 500);
-        std::vector<std::vector<int16_t>> utterances;
+        std::vector<Utterance> utterances;
         bool got = false;
         bool ok = capture.Drain(endpointer, utterances, got);
         if (got)
             lastBuffer = GetTickCount();
         for (auto& utterance : utterances) {
             Job job;
-            job.audio = std::move(utterance);
+            job.audio = std::move(utterance.audio);
+            job.number = utterance.number;
+            job.whole = utterance.whole;
             state.jobs.Push(std::move(job));
         }
         if (!ok || GetTickCount() - lastBuffer > StallTimeout) {

@@ -16,6 +16,8 @@ struct Job {
     enum Kind { Phrases, Utterance, Recording } kind = Utterance;
     std::vector<std::wstring> phrases;  // Phrases
     std::vector<int16_t> audio;         // Utterance: cut out already; Recording: to cut
+    uint32_t number = 0;                // Utterance: its number from the endpointer
+    bool whole = true;                  // Utterance: false for the words before a pause
     uint32_t reply = 0;                 // Recording: the window waiting for the answer
 };
 

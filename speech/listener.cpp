@@ -259,10 +259,18 @@ static void Decode(ListenState& state, const std::wstring& folder)
     }
     state.Post(WMAPP_HEARING);
     std::vector<std::wstring> phrases;
+    // The words before the last pause and what they were heard as: when the
+    // utterance ends with no more words, they are not decoded again.
+    struct {
+        uint32_t number = 0;
+        size_t samples = 0;
+        Heard heard;
+    } paused;
     Job job;
     while (state.jobs.Pop(job)) {
         if (job.kind == Job::Phrases) {
             phrases = job.phrases;
+            paused.number = 0;
             std::vector<std::wstring> unheard;
             std::vector<std::wstring> sounded;
             if (ok) {
@@ -279,14 +287,23 @@ static void Decode(ListenState& state, const std::wstring& folder)
         result.reply = job.reply;
         result.loaded = ok;
         if (ok && job.kind == Job::Recording) {
-            std::vector<std::vector<int16_t>> utterances;
+            // A recording is heard whole: its pauses need no answer of their own.
+            std::vector<Utterance> utterances;
             Endpointer endpointer;
             endpointer.Feed(job.audio.data(), job.audio.size(), utterances);
             endpointer.Finish(utterances);
-            for (const auto& utterance : utterances)
-                result.heard.push_back(Recognize(recognizer, phrases, utterance));
+            for (const Utterance& utterance : utterances)
+                if (utterance.whole)
+                    result.heard.push_back(Recognize(recognizer, phrases, utterance.audio));
         } else if (ok) {
-            result.heard.push_back(Recognize(recognizer, phrases, job.audio));
+            bool again = job.whole && paused.number == job.number && job.number &&
+                         paused.samples == job.audio.size();
+            Heard heard = again ? paused.heard : Recognize(recognizer, phrases, job.audio);
+            heard.number = job.number;
+            heard.whole = job.whole;
+            if (!job.whole)
+                paused = {job.number, job.audio.size(), heard};
+            result.heard.push_back(std::move(heard));
         } else if (job.kind == Job::Utterance) {
             continue;
         }

@@ -25,6 +25,10 @@ struct Heard {
     std::vector<std::wstring> phrases;  // the phrases that sound like what was said
     DWORD confidence = 0;
     std::wstring words;                 // what the recognizer took it for
+    // The microphone's: the utterance's number, and whether it is whole or
+    // only the words before a pause, which count only if they run a command.
+    uint32_t number = 0;
+    bool whole = true;
 };
 
 // What the microphone heard, or the answer to a recording.

@@ -29,12 +29,12 @@ static const float NoiseProbability = 0.01f;
 // Weights of a logistic model fitted on recordings of phrases and of other
 // speech in many voices and conditions (bench/listening-fit), with a miss
 // weighing a third of a false acceptance.
-static const double WordGapWeight = -0.1495;    // per score unit per frame
-static const double RestGapWeight = -0.0618;
-static const double LoudOutsideWeight = -6.951;
-static const double FramesPerPhoneWeight = 3.3045;   // on its logarithm
-static const double FramesPerPhoneSquaredWeight = -0.9482;
-static const double Bias = -0.452;
+static const double WordGapWeight = -0.1487;    // per score unit per frame
+static const double RestGapWeight = -0.06182;
+static const double LoudOutsideWeight = -6.926;
+static const double FramesPerPhoneWeight = 4.765;   // on its logarithm
+static const double FramesPerPhoneSquaredWeight = -1.262;
+static const double Bias = -2.136;
 
 int Confidence(const Recognition& heard)
 {

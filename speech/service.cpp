@@ -364,7 +364,16 @@ DWORD VoiceCmd::Deliver(const Heard& heard, bool typed, std::wstring* registered
     IVoiceCmdNotifyW* sink;
     {
         std::lock_guard<std::mutex> guard(lock_);
+        // What follows the words that already ran a command at a pause is
+        // not heard again.
+        if (heard.number && heard.number == ranAtPause_)
+            return 0;
         Outcome outcome = menus_.Match(keys, heard.confidence, fired);
+        if (!heard.whole) {
+            if (outcome != Outcome::Ran)
+                return 0;  // the whole utterance will tell
+            ranAtPause_ = heard.number;
+        }
         history_.Add({Now(), heard.phrases.empty() ? L"(not a command)" : heard.phrases[0],
                       heard.confidence, outcome});
         if (outcome == Outcome::Asleep || !sink_)

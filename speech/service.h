@@ -94,6 +94,7 @@ private:
     IVoiceCmdNotifyW* sink_ = nullptr;
     CommandMenus menus_;
     History history_;
+    uint32_t ranAtPause_ = 0;  // the utterance whose words before a pause ran a command
     DWORD told_ = VoiceInterferenceNone;  // the interference the sink last heard of
     std::wstring microphone_;
     Listener* listener_ = nullptr;
