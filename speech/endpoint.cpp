@@ -1,11 +1,13 @@
 #include "speech/endpoint.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 // Speech must stand this far above the background, and above a level that
 // even a quiet room's microphone does not reach by itself (about -60 dBFS).
 static const double MarginDb = 10;
+static const double FirstMarginDb = 20;
 static const double MinSpeechDb = 30;
 static const double EndHysteresisDb = 3;
 // Pre-roll frames this close to the background, or this far under the
@@ -74,27 +76,39 @@ void Endpointer::Start(double db)
     number_++;
 }
 
+void Endpointer::Remember(double db)
+{
+    background_[backgroundAt_ % BackgroundFrames] = db;
+    backgroundAt_++;
+}
+
+double Endpointer::Background() const
+{
+    std::array<double, BackgroundFrames> sorted = background_;
+    std::nth_element(sorted.begin(), sorted.begin() + BackgroundFrames * 3 / 10, sorted.end());
+    return sorted[BackgroundFrames * 3 / 10];
+}
+
 void Endpointer::Frame(const int16_t* frame, std::vector<Utterance>& done)
 {
     double db = FrameDb(frame);
     level_ = int(std::lround(std::clamp(db / 90.3 * 100, 0.0, 100.0)));
-    if (seen_ == 0)
-        floor_ = db;  // whatever was there when listening began
-    double start = std::max(floor_ + MarginDb, MinSpeechDb);
+    // Until the background is known, the quietest frame may be a dip in a
+    // babble of far voices: speech must stand out more.
+    double margin = backgroundAt_ < BackgroundFrames ? FirstMarginDb : MarginDb;
+    double start = std::max(floor_ + margin, MinSpeechDb);
     audio_.insert(audio_.end(), frame, frame + FrameSamples);
     if (!speech_) {
         loud_ = db > start && seen_ >= LearnFrames ? loud_ + 1 : 0;
         seen_ = std::min(seen_ + 1, LearnFrames);
-        // The background follows quiet frames down at once and rises with
-        // those near it; a louder sound, which may be the slow start of a
-        // word, raises it only a little, yet a steady noise that came on
-        // stops counting as speech within seconds.
-        if (db < floor_)
-            floor_ = db;
-        else if (db < floor_ + SoftSoundDb)
-            floor_ += std::min(0.5, (db - floor_) * 0.1);
-        else
-            floor_ += 0.05;
+        // The background is a low share of the last second's levels: it
+        // follows a steady noise, and a babble of far voices stands as much
+        // under it as over it. Until a second was heard, it is the quietest
+        // frame: speech may have come with the first one.
+        Remember(db);
+        floor_ = backgroundAt_ < BackgroundFrames
+                     ? *std::min_element(background_.begin(), background_.begin() + long(backgroundAt_))
+                     : Background();
         preRollDb_.push_back(db);
         size_t keep = size_t(PreRollFrames + loud_) * FrameSamples;
         if (audio_.size() > keep)
@@ -108,10 +122,11 @@ void Endpointer::Frame(const int16_t* frame, std::vector<Utterance>& done)
     }
     frames_++;
     quietest_ = std::min(quietest_, db);
-    if (db < floor_)
-        floor_ = db;
-    else
-        floor_ += std::min(0.02, (db - floor_) * 0.001);
+    // Speech pauses now and then; a noise or a babble that went on for a
+    // second with no pause is the background, and the floor rises to it.
+    Remember(db);
+    if (frames_ >= BackgroundFrames && backgroundAt_ >= BackgroundFrames)
+        floor_ = std::max(floor_, Background());
     quiet_ = db < start - EndHysteresisDb ? quiet_ + 1 : 0;
     if (quiet_ == PauseFrames && frames_ - quiet_ >= MinSpeechFrames) {
         size_t keep = audio_.size() - size_t(quiet_ - PostRollFrames) * FrameSamples;
@@ -122,6 +137,7 @@ void Endpointer::Frame(const int16_t* frame, std::vector<Utterance>& done)
     else if (frames_ >= MaxSpeechFrames) {
         // Never a pause: what sounded like speech is the background itself.
         floor_ = std::max(floor_, quietest_);
+        background_.fill(floor_);
         End(audio_.size(), done);
     }
 }

@@ -2,6 +2,7 @@
 // (loud enough above the background for long enough) and where it ends (a
 // pause longer than one between words).
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -44,10 +45,15 @@ private:
     void Frame(const int16_t* frame, std::vector<Utterance>& done);
     void Start(double db);
     void End(size_t keep, std::vector<Utterance>& done);
+    void Remember(double db);
+    double Background() const;  // a low share of the levels of the last second
 
     std::vector<int16_t> pending_;  // part of a frame
     std::vector<int16_t> audio_;    // pre-roll, or the utterance so far
     std::vector<double> preRollDb_; // level of each frame of the pre-roll
+    static constexpr int BackgroundFrames = 100;
+    std::array<double, BackgroundFrames> background_{};  // levels of the last second, dB
+    size_t backgroundAt_ = 0;
     double floor_ = 0;              // background level, dB
     bool speech_ = false;
     int seen_ = 0;    // frames since the start, up to LearnFrames
