@@ -29,12 +29,13 @@ static const float NoiseProbability = 0.01f;
 // Weights of a logistic model fitted on recordings of phrases and of other
 // speech in many voices and conditions (bench/listening-fit), with a miss
 // weighing a third of a false acceptance.
-static const double WordGapWeight = -0.1487;    // per score unit per frame
-static const double RestGapWeight = -0.06182;
-static const double LoudOutsideWeight = -6.926;
-static const double FramesPerPhoneWeight = 4.765;   // on its logarithm
-static const double FramesPerPhoneSquaredWeight = -1.262;
-static const double Bias = -2.136;
+static const double WordGapWeight = -0.1267;    // per score unit per frame
+static const double RestGapWeight = -0.07368;
+static const double LoudOutsideWeight = -7.16;
+static const double FramesPerPhoneWeight = 2.405;   // on its logarithm
+static const double FramesPerPhoneSquaredWeight = -0.4994;
+static const double WorstWordGapWeight = -0.01514;
+static const double Bias = -0.3547;
 
 int Confidence(const Recognition& heard)
 {
@@ -43,7 +44,8 @@ int Confidence(const Recognition& heard)
     double perPhone = std::log(double(heard.wordFrames) / heard.phones);
     double z = Bias + WordGapWeight * heard.wordGap + RestGapWeight * heard.restGap +
                LoudOutsideWeight * heard.loudOutside + FramesPerPhoneWeight * perPhone +
-               FramesPerPhoneSquaredWeight * perPhone * perPhone;
+               FramesPerPhoneSquaredWeight * perPhone * perPhone +
+               WorstWordGapWeight * heard.worstWordGap;
     double c = 100 / (1 + std::exp(-z));
     if (!(c > 0))  // also NaN
         return 0;
@@ -271,6 +273,29 @@ static std::vector<double> FrameLevels(const int16_t* samples, size_t count)
     return levels;
 }
 
+// The utterance over a floor of faint noise, this far under its loud
+// frames: exact digital silence (a muted or noise-gated input, a synthesized
+// recording) beside loud speech is nothing the model heard in training, and
+// it hears loud speech worse than quiet speech then.
+static const double NoiseFloorDb = 50;
+
+static std::vector<int16_t> OverNoiseFloor(const int16_t* samples, size_t count, double loudDb)
+{
+    std::vector<int16_t> out(samples, samples + count);
+    double rms = std::pow(10.0, (loudDb - NoiseFloorDb) / 20);
+    uint32_t seed = 12345;  // the same floor every time
+    for (int16_t& x : out) {
+        // A sum of uniform numbers: near enough a normal one.
+        double noise = 0;
+        for (int i = 0; i < 4; i++) {
+            seed = seed * 1664525u + 1013904223u;
+            noise += double(seed >> 8) / double(1u << 24) - 0.5;
+        }
+        x = int16_t(std::clamp(x + noise * rms * std::sqrt(3.0), -32768.0, 32767.0));
+    }
+    return out;
+}
+
 static bool IsFiller(const std::string& word)
 {
     return word.empty() || word[0] == '<' || word[0] == '[';
@@ -284,18 +309,19 @@ Recognition Recognizer::Recognize(const int16_t* samples, size_t count)
     int phraseScore = 0, loopScore = 0;
     std::string loopWords;
     std::vector<Segment> phraseSegments, loopSegments;
-    if (!Decode(PhraseSearch, samples, count, phraseScore, result.words, phraseSegments))
-        return result;
-    result.frames = ps_get_n_frames(decoder_);
-    // Frames and phones of the words themselves, without the silence and
-    // noise around and between them; and how much of the loud part of the
-    // utterance the words leave out, as other words around a phrase are.
     std::vector<double> levels = FrameLevels(samples, count);
     std::vector<double> sorted = levels;
     std::sort(sorted.begin(), sorted.end());
     double quiet = sorted.empty() ? 0 : sorted[sorted.size() / 10];
     double loud = sorted.empty() ? 0 : sorted[sorted.size() * 9 / 10];
     result.snrDb = loud - quiet;
+    std::vector<int16_t> heard = OverNoiseFloor(samples, count, loud);
+    if (!Decode(PhraseSearch, heard.data(), count, phraseScore, result.words, phraseSegments))
+        return result;
+    result.frames = ps_get_n_frames(decoder_);
+    // Frames and phones of the words themselves, without the silence and
+    // noise around and between them; and how much of the loud part of the
+    // utterance the words leave out, as other words around a phrase are.
     std::vector<bool> inWord(std::max<size_t>(levels.size(), size_t(std::max(result.frames, 0))));
     double phraseInWords = 0, phraseRest = 0;
     for (const Segment& seg : phraseSegments) {
@@ -330,23 +356,32 @@ Recognition Recognizer::Recognize(const int16_t* samples, size_t count)
             entry = int(i);
     }
     if (entry < 0 || result.wordFrames <= 0 ||
-        !Decode(LoopSearch, samples, count, loopScore, loopWords, loopSegments))
+        !Decode(LoopSearch, heard.data(), count, loopScore, loopWords, loopSegments))
         return result;
-    // The loop's acoustic score in the words' frames and in the rest, shared
-    // out by frame where a loop segment straddles the border.
-    double loopInWords = 0, loopRest = 0;
+    // The loop's acoustic score frame by frame (a segment's shared out
+    // evenly), then summed in the words' frames and in the rest.
+    std::vector<double> loopFrame(inWord.size());
     for (const Segment& seg : loopSegments) {
-        int n = seg.last - seg.first + 1, in = 0;
-        for (int f = std::max(seg.first, 0); f <= seg.last && size_t(f) < inWord.size(); f++)
-            in += inWord[size_t(f)];
-        if (n > 0) {
-            loopInWords += double(seg.acoustic) * in / n;
-            loopRest += double(seg.acoustic) * (n - in) / n;
-        }
+        int n = seg.last - seg.first + 1;
+        for (int f = std::max(seg.first, 0); f <= seg.last && size_t(f) < loopFrame.size(); f++)
+            loopFrame[size_t(f)] = double(seg.acoustic) / n;
     }
+    double loopInWords = 0, loopRest = 0;
+    for (size_t f = 0; f < loopFrame.size(); f++)
+        (inWord[f] ? loopInWords : loopRest) += loopFrame[f];
     int restFrames = std::max(result.frames - result.wordFrames, 1);
     result.wordGap = (loopInWords - phraseInWords) / result.wordFrames;
     result.restGap = (loopRest - phraseRest) / restFrames;
+    // The word that fits worst: a near miss shares some words, not all.
+    for (const Segment& seg : phraseSegments) {
+        if (IsFiller(seg.word) || seg.last < seg.first)
+            continue;
+        double loop = 0;
+        for (int f = std::max(seg.first, 0); f <= seg.last && size_t(f) < loopFrame.size(); f++)
+            loop += loopFrame[size_t(f)];
+        result.worstWordGap =
+            std::max(result.worstWordGap, (loop - seg.acoustic) / (seg.last - seg.first + 1));
+    }
     result.entry = entry;
     result.perFrame = double(phraseScore - loopScore) / result.wordFrames;
     result.confidence = Confidence(result);

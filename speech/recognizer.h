@@ -35,6 +35,7 @@ struct Recognition {
     // the words' frames and in the rest (acoustic scores only).
     double wordGap = 0;
     double restGap = 0;
+    double worstWordGap = 0;  // the same in the word that fits worst
 };
 
 class Recognizer {
