@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "speech/endpoint.h"
+#include "speech/hearing.h"
 #include "speech/listenstate.h"
 #include "speech/recognizer.h"
 
@@ -280,9 +280,10 @@ static void Decode(ListenState& state, const std::wstring& folder)
         result.loaded = ok;
         if (ok && job.kind == Job::Recording) {
             std::vector<std::vector<int16_t>> utterances;
-            Endpointer endpointer;
-            endpointer.Feed(job.audio.data(), job.audio.size(), utterances);
-            endpointer.Finish(utterances);
+            Hearing hearing;
+            hearing.Prime(job.audio.data(), job.audio.size());
+            hearing.Feed(job.audio.data(), job.audio.size(), utterances);
+            hearing.Finish(utterances);
             for (const auto& utterance : utterances)
                 result.heard.push_back(Recognize(recognizer, phrases, utterance));
         } else if (ok) {
