@@ -5,9 +5,11 @@
 // a line. Also prints the model load time and the peak memory.
 // listen --realtime MODEL PHRASES WAV...: each recording, with silence around
 // it, fed as the microphone hands it on (capture buffers at real-time pace)
-// through the endpointer to the recognizer; one line per utterance: file,
-// heard phrase index, confidence, milliseconds from the end of speech in the
-// recording to the result, decode milliseconds.
+// through the front end and the endpointer to the recognizer; one line per
+// utterance: file, heard phrase index, confidence, milliseconds from the end
+// of speech in the recording to the result, decode milliseconds.
+// A recording heard whole primes the front end with it, as say --wav does.
+// --raw (before MODEL, with or without --realtime): without the front end.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -27,7 +29,7 @@
 #include <sys/resource.h>
 #endif
 
-#include "speech/endpoint.h"
+#include "speech/hearing.h"
 #include "speech/recognizer.h"
 #include "speech/wav.h"
 
@@ -168,13 +170,16 @@ private:
     } last_;
 };
 
-static void RealTime(Recognizer& recognizer, const char* file, std::vector<int16_t> samples)
+static void RealTime(Recognizer& recognizer, const char* file, std::vector<int16_t> samples,
+                     bool clean)
 {
     const size_t lead = RecognizerRate * 3 / 10, trail = RecognizerRate / 2;
     size_t speechEnd = lead + SpeechEnd(samples);
+    // A microphone's front end has heard the room and the talker long before.
+    Hearing hearing(clean);
+    hearing.Prime(samples.data(), samples.size());
     samples.insert(samples.begin(), lead, 0);
     samples.insert(samples.end(), trail, 0);
-    Endpointer endpointer;
     Hearer hearer(recognizer);
     std::vector<Utterance> utterances;
     bool heardAny = false;
@@ -184,7 +189,7 @@ static void RealTime(Recognizer& recognizer, const char* file, std::vector<int16
         // A buffer is handed on once the last of its samples was spoken.
         std::this_thread::sleep_until(
             start + std::chrono::microseconds((at + n) * 1000000 / RecognizerRate));
-        endpointer.Feed(samples.data() + at, n, utterances);
+        hearing.Feed(samples.data() + at, n, utterances);
         for (const Heard& h : hearer.Hear(file, utterances)) {
             auto t1 = Clock::now();
             auto spoken = start + std::chrono::microseconds(speechEnd * 1000000 / RecognizerRate);
@@ -205,13 +210,17 @@ int main(int argc, char** argv)
     if (argc == 3 && strcmp(argv[1], "--idle") == 0)
         return Idle(atoi(argv[2]));
 #endif
-    bool realTime = argc > 1 && strcmp(argv[1], "--realtime") == 0;
-    if (realTime) {
-        argv++;
-        argc--;
+    bool realTime = false, clean = true;
+    for (; argc > 1 && strncmp(argv[1], "--", 2) == 0; argv++, argc--) {
+        if (strcmp(argv[1], "--realtime") == 0)
+            realTime = true;
+        else if (strcmp(argv[1], "--raw") == 0)
+            clean = false;
+        else
+            break;
     }
-    if (argc < 3) {
-        fputs("usage: orv_listen [--realtime] MODEL PHRASES [WAV...]\n", stderr);
+    if (argc < 3 || strncmp(argv[1], "--", 2) == 0) {  // too few, or an unknown option
+        fputs("usage: orv_listen [--realtime] [--raw] MODEL PHRASES [WAV...]\n", stderr);
         return 2;
     }
     Recognizer recognizer;
@@ -237,14 +246,15 @@ int main(int argc, char** argv)
             continue;
         }
         if (realTime) {
-            RealTime(recognizer, argv[i], std::move(samples));
+            RealTime(recognizer, argv[i], std::move(samples), clean);
             continue;
         }
-        Endpointer endpointer;
+        Hearing hearing(clean);
         Hearer hearer(recognizer);
         std::vector<Utterance> utterances;
-        endpointer.Feed(samples.data(), samples.size(), utterances);
-        endpointer.Finish(utterances);
+        hearing.Prime(samples.data(), samples.size());
+        hearing.Feed(samples.data(), samples.size(), utterances);
+        hearing.Finish(utterances);
         for (const Heard& h : hearer.Hear(argv[i], utterances)) {
             const Recognition& r = h.r;
             printf("%s %d %d %.3f %.1f %.2f %d %d %d %.1f %.3f %.1f %.1f %.1f %s\n", argv[i], h.phrase,

@@ -1,13 +1,13 @@
-// The microphone: buffers from the capture device go through the endpointer,
-// and each utterance it cuts out goes to the decode thread. A device that
-// fails, goes away or stops delivering is closed and tried again until it is
-// back.
+// The microphone: buffers from the capture device go through the front end
+// and the endpointer, and each utterance they cut out goes to the decode
+// thread. A device that fails, goes away or stops delivering is closed and
+// tried again until it is back.
 #include <windows.h>
 #include <mmsystem.h>
 
 #include <algorithm>
 
-#include "speech/endpoint.h"
+#include "speech/hearing.h"
 #include "speech/listenstate.h"
 
 static const int CaptureBuffers = 8;
@@ -73,15 +73,15 @@ struct Capture {
         device = nullptr;
     }
 
-    // Hands every full buffer, in the order they were given, to the
-    // endpointer and gives it back; false if the device refuses it.
-    bool Drain(Endpointer& endpointer, std::vector<Utterance>& utterances, bool& got)
+    // Hands every full buffer, in the order they were given, to what hears
+    // them and gives it back; false if the device refuses it.
+    bool Drain(Hearing& hearing, std::vector<Utterance>& utterances, bool& got)
     {
         got = false;
         while (headers[next].dwFlags & WHDR_DONE) {
             WAVEHDR& header = headers[next];
             DWORD samples = std::min<DWORD>(header.dwBytesRecorded, header.dwBufferLength) / 2;
-            endpointer.Feed(buffers[next].data(), samples, utterances);
+            hearing.Feed(buffers[next].data(), samples, utterances);
             header.dwFlags &= ~WHDR_DONE;
             header.dwBytesRecorded = 0;
             got = true;
@@ -123,7 +123,7 @@ std::vector<std::wstring> CaptureDevices()
 void CaptureLoop(ListenState& state)
 {
     Capture capture;
-    Endpointer endpointer;
+    Hearing hearing;
     Device shown = Device::Closed;
     DWORD lastLevel = GetTickCount(), lastBuffer = 0, lastLook = 0;
     int lastLevelShown = -1;
@@ -173,14 +173,15 @@ void CaptureLoop(ListenState& state)
             show(Device::Open, fallback ? L"Listening on the default device (\"" + chosen +
                                               L"\" is not there)"
                                         : std::wstring(L"Listening"));
-            endpointer = Endpointer();
+            // A device of its own noise: the front end learns it anew.
+            hearing = Hearing();
             lastBuffer = GetTickCount();
         }
         HANDLE events[] = {state.captureEvent, capture.ready};
         WaitForMultipleObjects(2, events, FALSE, 500);
         std::vector<Utterance> utterances;
         bool got = false;
-        bool ok = capture.Drain(endpointer, utterances, got);
+        bool ok = capture.Drain(hearing, utterances, got);
         if (got)
             lastBuffer = GetTickCount();
         for (auto& utterance : utterances) {
@@ -198,7 +199,7 @@ void CaptureLoop(ListenState& state)
             continue;
         }
         // The meter is told of changes only: a quiet room costs no messages.
-        int level = endpointer.Level();
+        int level = hearing.Level();
         if (level != lastLevelShown && GetTickCount() - lastLevel >= LevelInterval) {
             lastLevel = GetTickCount();
             lastLevelShown = level;

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "speech/endpoint.h"
+#include "speech/hearing.h"
 #include "speech/listenstate.h"
 #include "speech/recognizer.h"
 
@@ -289,9 +289,10 @@ static void Decode(ListenState& state, const std::wstring& folder)
         if (ok && job.kind == Job::Recording) {
             // A recording is heard whole: its pauses need no answer of their own.
             std::vector<Utterance> utterances;
-            Endpointer endpointer;
-            endpointer.Feed(job.audio.data(), job.audio.size(), utterances);
-            endpointer.Finish(utterances);
+            Hearing hearing;
+            hearing.Prime(job.audio.data(), job.audio.size());
+            hearing.Feed(job.audio.data(), job.audio.size(), utterances);
+            hearing.Finish(utterances);
             for (const Utterance& utterance : utterances)
                 if (utterance.whole)
                     result.heard.push_back(Recognize(recognizer, phrases, utterance.audio));

@@ -2,6 +2,7 @@
 # themselves without, as they are not ours) and the listening figures' tool.
 include(${CMAKE_SOURCE_DIR}/speech/sphinx.cmake)
 include(${CMAKE_SOURCE_DIR}/speech/flite.cmake)
+include(${CMAKE_SOURCE_DIR}/speech/speexdsp.cmake)
 set(ORV_SPEECH_MODEL /usr/share/pocketsphinx/model/en-us CACHE PATH
     "Folder holding en-us/ and cmudict-en-us.dict")
 
@@ -9,14 +10,20 @@ add_library(orvrecognizer_san STATIC ${CMAKE_SOURCE_DIR}/speech/recognizer.cpp
     ${CMAKE_SOURCE_DIR}/speech/pronounce.cpp)
 target_link_libraries(orvrecognizer_san PUBLIC orvcore_san sphinx flitelts)
 
+# The front end and the endpointer as one, for the unit tests.
+add_library(orvhearing_san STATIC ${CMAKE_SOURCE_DIR}/speech/frontend.cpp
+    ${CMAKE_SOURCE_DIR}/speech/hearing.cpp)
+target_link_libraries(orvhearing_san PUBLIC orvcore_san speexdsp)
+
 add_subdirectory(${CMAKE_SOURCE_DIR}/tests/speech ${CMAKE_BINARY_DIR}/tests/speech)
 
 add_executable(orv_listen ${CMAKE_SOURCE_DIR}/bench/listen.cpp ${CMAKE_SOURCE_DIR}/speech/recognizer.cpp
     ${CMAKE_SOURCE_DIR}/speech/wav.cpp ${CMAKE_SOURCE_DIR}/speech/endpoint.cpp
-    ${CMAKE_SOURCE_DIR}/speech/grammar.cpp ${CMAKE_SOURCE_DIR}/speech/pronounce.cpp)
+    ${CMAKE_SOURCE_DIR}/speech/grammar.cpp ${CMAKE_SOURCE_DIR}/speech/pronounce.cpp
+    ${CMAKE_SOURCE_DIR}/speech/frontend.cpp ${CMAKE_SOURCE_DIR}/speech/hearing.cpp)
 target_include_directories(orv_listen PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(orv_listen PRIVATE -O2)
-target_link_libraries(orv_listen PRIVATE sphinx flitelts)
+target_link_libraries(orv_listen PRIVATE sphinx flitelts speexdsp)
 set_target_properties(orv_listen PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 
 # The Wine listening tests play recordings that espeak-ng makes first; the

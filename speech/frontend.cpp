@@ -1,0 +1,288 @@
+#include "speech/frontend.h"
+
+#include <speex/speex_preprocess.h>
+
+#include <algorithm>
+#include <cmath>
+
+static const int Rate = 16000;
+static const double HighPassHz = 100;
+static const int NoiseSuppressDb = -40;  // beat -25 and -15 once the noise was learned
+// The suppressor misjudges audio without any noise (a synthetic voice, digital
+// silence around it) and eats into the speech. A floor of white noise at about
+// -68 dBFS, what a quiet microphone has anyway, keeps it steady, and it takes
+// the floor away again. Its peak, in samples:
+static const double FloorNoise = 32;
+// Prime: the lead-in the suppressor learns the noise from, how often it hears
+// it, and how far under the recording's loudest stretch it must be.
+static const size_t LeadInSamples = Rate * 3 / 10;
+static const int LeadInRepeats = 5;
+static const double LeadInBelowDb = 6;
+
+// The gain, in the endpointer's dB (0: silence, 90.3: full scale). A word is
+// a run of frames well above the background; longer runs are a noise the
+// suppressor has not learned yet, and until it has heard a second nothing
+// it lets through says anything about the talker.
+static const double FullScaleDb = 90.3;
+static const double TargetPeakDb = FullScaleDb - 6;
+static const double SpeechMarginDb = 15;
+static const double MinSpeechDb = 35;     // about -55 dBFS
+static const int MinWordFrames = 5;       // shorter is a click or a key
+static const int MaxWordFrames = 300;     // 3 s
+static const int LearnFrames = 100;       // 1 s
+static const double RiseDb = 0.25;        // per frame of a word, once it ended
+static const double FallDb = 1;           // per frame within a word; the limit below acts at once
+static const double PeakDecayDb = 0.05;   // per frame of a word: a talker turning quieter
+static const double FloorRiseDb = 0.1;    // per frame
+
+namespace {
+
+struct Coefficients {
+    double b0, b1, b2, a1, a2;
+};
+
+// Second order Butterworth: -3 dB at 100 Hz, -12 dB at 50 Hz hum.
+const Coefficients& HighPass()
+{
+    static const Coefficients c = [] {
+        const double pi = 3.14159265358979323846;
+        double w = 2 * pi * HighPassHz / Rate;
+        double alpha = std::sin(w) / std::sqrt(2.0);
+        double a0 = 1 + alpha;
+        double cosw = std::cos(w);
+        return Coefficients{(1 + cosw) / 2 / a0, -(1 + cosw) / a0, (1 + cosw) / 2 / a0,
+                            -2 * cosw / a0, (1 - alpha) / a0};
+    }();
+    return c;
+}
+
+int16_t Saturate(double v)
+{
+    return int16_t(std::lround(std::clamp(v, -32768.0, 32767.0)));
+}
+
+double TargetGainDb(double speechPeakDb)
+{
+    return std::clamp(TargetPeakDb - speechPeakDb, 0.0, double(FrontEnd::MaxGainDb));
+}
+
+}  // namespace
+
+void FrontEnd::Release::operator()(SpeexPreprocessState_* state) const
+{
+    speex_preprocess_state_destroy(state);
+}
+
+FrontEnd::FrontEnd() : suppressor_(speex_preprocess_state_init(FrameSamples, Rate))
+{
+    int on = 1, off = 0, suppress = NoiseSuppressDb;
+    speex_preprocess_ctl(suppressor_.get(), SPEEX_PREPROCESS_SET_DENOISE, &on);
+    speex_preprocess_ctl(suppressor_.get(), SPEEX_PREPROCESS_SET_NOISE_SUPPRESS, &suppress);
+    // Its gain lets other talkers through. Its voice detector stays off as it
+    // starts (asking for that only prints a warning): the endpointer finds speech.
+    speex_preprocess_ctl(suppressor_.get(), SPEEX_PREPROCESS_SET_AGC, &off);
+    speex_preprocess_ctl(suppressor_.get(), SPEEX_PREPROCESS_SET_DEREVERB, &off);
+}
+
+void FrontEnd::Process(int16_t* samples, size_t count)
+{
+    if (!samples)
+        return;
+    while (count > 0) {
+        size_t n = std::min(count, size_t(FrameSamples - fill_));
+        for (size_t i = 0; i < n; i++) {
+            int16_t heard = samples[i];
+            samples[i] = out_[size_t(fill_) + i];
+            in_[size_t(fill_) + i] = heard;
+        }
+        fill_ += int(n);
+        samples += n;
+        count -= n;
+        if (fill_ == FrameSamples) {
+            Frame();
+            fill_ = 0;
+        }
+    }
+}
+
+void FrontEnd::Flush(std::vector<int16_t>& tail)
+{
+    int rest = fill_;
+    tail.insert(tail.end(), out_.begin() + rest, out_.end());
+    std::fill(in_.begin() + rest, in_.end(), int16_t(0));
+    Frame();
+    tail.insert(tail.end(), out_.begin(), out_.end());
+    if (rest > 0) {
+        in_.fill(0);
+        Frame();
+        tail.insert(tail.end(), out_.begin(), out_.begin() + rest);
+    }
+    out_.fill(0);
+    fill_ = 0;
+}
+
+void FrontEnd::LearnNoise(const int16_t* samples, size_t count)
+{
+    // The lead-in is learned where it is the room, clearly quieter than the
+    // loudest stretch of the recording. One that starts with speech at once
+    // has none: the suppressor hears a quiet room instead, so as not to take
+    // the first word for the noise.
+    const size_t lead = LeadInSamples / FrameSamples, frames = count / FrameSamples;
+    if (frames < lead)
+        return;
+    std::vector<double> energy(frames);
+    for (size_t f = 0; f < frames; f++)
+        for (int i = 0; i < FrameSamples; i++)
+            energy[f] += double(samples[f * FrameSamples + i]) * samples[f * FrameSamples + i];
+    double sum = 0, loudest = 0, leadIn = 0;
+    for (size_t f = 0; f < frames; f++) {
+        sum += energy[f] - (f >= lead ? energy[f - lead] : 0);
+        if (f + 1 == lead)
+            leadIn = sum;
+        loudest = std::max(loudest, sum);
+    }
+    auto db = [&](double e) { return 10 * std::log10(e / double(lead * FrameSamples) + 1); };
+    bool room = db(loudest) - db(leadIn) >= LeadInBelowDb;
+    const std::array<int16_t, FrameSamples> silence{};
+    std::array<int16_t, FrameSamples> thrownAway;
+    for (int pass = 0; pass < LeadInRepeats; pass++)
+        for (size_t f = 0; f < lead; f++)
+            Suppress(room ? samples + f * FrameSamples : silence.data(), thrownAway.data());
+    // The recording starts afresh, not where the last pass ended, and what
+    // the suppressor lets through already tells of the talker.
+    highPass_ = Biquad();
+    heard_ = LearnFrames;
+}
+
+void FrontEnd::Prime(const int16_t* samples, size_t count)
+{
+    if (!samples)
+        return;
+    LearnNoise(samples, count);
+    // The talker's level from a front end primed alike that hears it all once.
+    FrontEnd ahead;
+    ahead.LearnNoise(samples, count);
+    for (size_t at = 0; at + FrameSamples <= count; at += FrameSamples) {
+        std::copy(samples + at, samples + at + FrameSamples, ahead.in_.begin());
+        ahead.Frame();
+    }
+    ahead.WordEnded();
+    if (ahead.level_.speechPeakDb < 0)
+        return;
+    level_ = ahead.level_;
+    level_.gainDb = TargetGainDb(level_.speechPeakDb);
+    level_.applied = std::pow(10, level_.gainDb / 20);
+    level_.loud = 0;
+}
+
+void FrontEnd::Suppress(const int16_t* in, int16_t* out)
+{
+    const Coefficients& c = HighPass();
+    Biquad& s = highPass_;
+    for (int i = 0; i < FrameSamples; i++) {
+        double x = in[i];
+        double y = c.b0 * x + c.b1 * s.x1 + c.b2 * s.x2 - c.a1 * s.y1 - c.a2 * s.y2;
+        if (std::fabs(y) < 1e-9)
+            y = 0;  // no denormals after a long silence
+        s.x2 = s.x1;
+        s.x1 = x;
+        s.y2 = s.y1;
+        s.y1 = y;
+        double floor = Random();
+        out[i] = Saturate(y + FloorNoise * (floor - Random()));
+    }
+    speex_preprocess_run(suppressor_.get(), out);
+    if (std::any_of(in, in + FrameSamples, [](int16_t s) { return s != 0; }))
+        heard_ = std::min(heard_ + 1, LearnFrames);
+}
+
+// Uniform in [0, 1), the same sequence for every front end.
+double FrontEnd::Random()
+{
+    random_ = random_ * 1664525u + 1013904223u;
+    return double(random_ >> 8) / double(1u << 24);
+}
+
+// Exact digital silence (a device that gives nothing, the gaps Wine's capture
+// leaves) is no sound of the room: neither the suppressor nor the gain learns
+// from it, so that the noise after it is still known.
+void FrontEnd::Frame()
+{
+    bool silent = std::all_of(in_.begin(), in_.end(), [](int16_t s) { return s == 0; });
+    if (silent && heldSilent_) {
+        out_.fill(0);
+        return;
+    }
+    Suppress(in_.data(), out_.data());
+    Lift(out_.data(), !heldSilent_);
+    heldSilent_ = silent;
+}
+
+void FrontEnd::Lift(int16_t* frame, bool learn)
+{
+    int peak = 0;
+    double energy = 0;
+    for (int i = 0; i < FrameSamples; i++) {
+        peak = std::max(peak, std::abs(int(frame[i])));
+        energy += double(frame[i]) * frame[i];
+    }
+    if (learn)
+        Follow(10 * std::log10(energy / FrameSamples + 1), 20 * std::log10(peak + 1.0));
+    else
+        WordEnded();
+
+    // The gain moves smoothly across the frame, never so far that a peak clips.
+    Level& l = level_;
+    double limit = peak > 0 ? 32767.0 / peak : 1e9;
+    double start = std::min(l.applied, limit);
+    double end = std::min(std::pow(10, l.gainDb / 20), limit);
+    if (start != 1 || end != 1)
+        for (int i = 0; i < FrameSamples; i++)
+            frame[i] = Saturate(frame[i] * (start + (end - start) * (i + 1) / FrameSamples));
+    l.applied = end;
+}
+
+// The background and the talker's words, from a frame the suppressor let
+// through: its level and its peak.
+void FrontEnd::Follow(double db, double peakDb)
+{
+    Level& l = level_;
+    if (l.floorDb < 0)
+        l.floorDb = db;
+    if (heard_ >= LearnFrames && db > std::max(l.floorDb + SpeechMarginDb, MinSpeechDb)) {
+        l.wordPeakDb = l.loud ? std::max(l.wordPeakDb, peakDb) : peakDb;
+        l.wordQuietestDb = l.loud ? std::min(l.wordQuietestDb, db) : db;
+        l.loud++;
+        // Within a word the gain only falls: a louder talker.
+        double target = TargetGainDb(std::max(l.wordPeakDb, l.speechPeakDb));
+        if (l.loud >= MinWordFrames && target < l.gainDb)
+            l.gainDb = std::max(target, l.gainDb - FallDb);
+        if (l.loud > MaxWordFrames) {
+            // Never a pause: a noise not learned yet, now the background.
+            l.floorDb = l.wordQuietestDb;
+            l.loud = 0;
+        }
+    } else {
+        WordEnded();
+    }
+    // The background follows quiet frames down at once and rises slowly.
+    if (db < l.floorDb)
+        l.floorDb = db;
+    else
+        l.floorDb += std::min(FloorRiseDb, (db - l.floorDb) * 0.05);
+}
+
+// A word ended: the talker's level takes its peak in, and the gain moves
+// towards the one that brings that level to the target.
+void FrontEnd::WordEnded()
+{
+    Level& l = level_;
+    int frames = l.loud;
+    l.loud = 0;
+    if (frames < MinWordFrames)
+        return;
+    l.speechPeakDb = l.speechPeakDb < 0
+                         ? l.wordPeakDb
+                         : std::max(l.wordPeakDb, l.speechPeakDb - PeakDecayDb * frames);
+    l.gainDb = std::min(TargetGainDb(l.speechPeakDb), l.gainDb + RiseDb * frames);
+}

@@ -1,0 +1,52 @@
+#include "speech/hearing.h"
+
+#include <algorithm>
+
+// The front end works in place: audio is copied in pieces of this size.
+static const size_t PieceSamples = 4096;
+
+Hearing::Hearing(bool clean)
+{
+    if (clean)
+        frontEnd_.emplace();
+}
+
+void Hearing::Prime(const int16_t* samples, size_t count)
+{
+    if (frontEnd_)
+        frontEnd_->Prime(samples, count);
+}
+
+void Hearing::Feed(const int16_t* samples, size_t count, std::vector<Utterance>& done)
+{
+    if (!samples)
+        return;
+    if (!frontEnd_) {
+        endpointer_.Feed(samples, count, done);
+        return;
+    }
+    for (size_t at = 0; at < count; at += PieceSamples) {
+        size_t n = std::min(PieceSamples, count - at);
+        buffer_.assign(samples + at, samples + at + n);
+        frontEnd_->Process(buffer_.data(), n);
+        Hear(buffer_.data(), n, done);
+    }
+}
+
+void Hearing::Finish(std::vector<Utterance>& done)
+{
+    if (frontEnd_) {
+        buffer_.clear();
+        frontEnd_->Flush(buffer_);
+        Hear(buffer_.data(), buffer_.size(), done);
+        delay_ = FrontEnd::DelaySamples;
+    }
+    endpointer_.Finish(done);
+}
+
+void Hearing::Hear(const int16_t* samples, size_t count, std::vector<Utterance>& done)
+{
+    size_t skip = std::min(delay_, count);
+    delay_ -= skip;
+    endpointer_.Feed(samples + skip, count - skip, done);
+}

@@ -1,0 +1,444 @@
+// The front end before the endpointer: noise suppressed, quiet talkers
+// lifted, loud ones never clipped, the same output whatever the buffers.
+#include "speech/frontend.h"
+#include "speech/hearing.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+bool operator==(const Utterance& a, const Utterance& b)
+{
+    return a.audio == b.audio && a.number == b.number && a.whole == b.whole;
+}
+
+namespace {
+
+const int Rate = 16000;
+const double Pi = 3.14159265358979;
+
+// Speech-like audio: voiced syllables (a wandering 110-180 Hz fundamental with
+// harmonics falling off towards 3 kHz) in words with pauses between them, and
+// where they sound.
+struct Talk {
+    std::vector<double> wave;  // peaks at 1
+    std::vector<bool> voiced;  // the syllable is at least half its loudness
+};
+
+Talk Speech(double seconds, unsigned seed = 1)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> uniform(0, 1);
+    Talk talk;
+    size_t total = size_t(seconds * Rate);
+    talk.wave.assign(total, 0);
+    talk.voiced.assign(total, false);
+    double phase = 0;
+    size_t at = 0;
+    while (at < total) {
+        // A word of two to four syllables, then a pause.
+        int syllables = 2 + int(uniform(random) * 3);
+        for (int s = 0; s < syllables && at < total; s++) {
+            size_t length = size_t((0.12 + 0.12 * uniform(random)) * Rate);
+            double f0 = 110 + 70 * uniform(random);
+            double loudness = 0.5 + 0.5 * uniform(random);
+            for (size_t i = 0; i < length && at < total; i++, at++) {
+                double envelope = loudness * std::sin(Pi * double(i) / double(length));
+                double f = f0 * (1 + 0.05 * std::sin(2 * Pi * 3 * double(i) / Rate));
+                phase += 2 * Pi * f / Rate;
+                double v = 0;
+                for (int k = 1; k * f < 3000; k++)
+                    v += std::sin(k * phase) / k;
+                talk.wave[at] = envelope * v;
+                talk.voiced[at] = envelope > loudness / 2;
+            }
+            at += size_t(0.03 * Rate);  // between syllables
+        }
+        at += size_t((0.2 + 0.3 * uniform(random)) * Rate);
+    }
+    double peak = 0;
+    for (double v : talk.wave)
+        peak = std::max(peak, std::fabs(v));
+    for (double& v : talk.wave)
+        v /= peak;
+    return talk;
+}
+
+const double NoNoise = -400;  // dBFS: every sample of it rounds to zero
+
+double Dbfs(double db)
+{
+    return 32768 * std::pow(10, db / 20);
+}
+
+std::vector<int16_t> Samples(const std::vector<double>& wave)
+{
+    std::vector<int16_t> s(wave.size());
+    for (size_t i = 0; i < wave.size(); i++)
+        s[i] = int16_t(std::lround(std::clamp(wave[i], -32768.0, 32767.0)));
+    return s;
+}
+
+std::vector<double> Noise(size_t count, double rmsDbfs, unsigned seed = 7)
+{
+    std::mt19937 random(seed);
+    std::normal_distribution<double> gauss(0, Dbfs(rmsDbfs));
+    std::vector<double> wave(count);
+    for (double& v : wave)
+        v = gauss(random);
+    return wave;
+}
+
+// Speech with its peaks at peakDbfs, in white noise of noiseDbfs (rms), after
+// a lead-in of the noise alone.
+std::vector<int16_t> Scene(const Talk& talk, double peakDbfs, double noiseDbfs, double leadIn)
+{
+    size_t lead = size_t(leadIn * Rate);
+    std::vector<double> wave = Noise(lead + talk.wave.size(), noiseDbfs);
+    for (size_t i = lead; i < wave.size(); i++)
+        wave[i] += talk.wave[i - lead] * Dbfs(peakDbfs);
+    return Samples(wave);
+}
+
+// The front end's output lined up with its input: the delay taken off, the
+// held-back end added.
+std::vector<int16_t> Clean(FrontEnd& frontEnd, std::vector<int16_t> audio, size_t piece)
+{
+    for (size_t at = 0; at < audio.size(); at += piece)
+        frontEnd.Process(audio.data() + at, std::min(piece, audio.size() - at));
+    frontEnd.Flush(audio);
+    audio.erase(audio.begin(), audio.begin() + FrontEnd::DelaySamples);
+    return audio;
+}
+
+std::vector<int16_t> Clean(const std::vector<int16_t>& audio, size_t piece = 800)
+{
+    FrontEnd frontEnd;
+    return Clean(frontEnd, audio, piece);
+}
+
+double Power(const std::vector<int16_t>& s, size_t from, size_t to)
+{
+    double sum = 0;
+    for (size_t i = from; i < to; i++)
+        sum += double(s[i]) * s[i];
+    return to > from ? sum / double(to - from) : 0;
+}
+
+double PeakDbfs(const std::vector<int16_t>& s, size_t from, size_t to)
+{
+    int peak = 0;
+    for (size_t i = from; i < to; i++)
+        peak = std::max(peak, std::abs(int(s[i])));
+    return 20 * std::log10((peak + 1) / 32768.0);
+}
+
+// Power where the talker sounds over power in the pauses between words, in
+// dB, from `from` on (the samples of `talk` start at `lead`).
+double SpeechOverPauses(const std::vector<int16_t>& s, const Talk& talk, size_t lead, size_t from)
+{
+    // voicedBefore[t]: how many of talk's first t samples sound.
+    std::vector<size_t> voicedBefore(talk.voiced.size() + 1, 0);
+    for (size_t t = 0; t < talk.voiced.size(); t++)
+        voicedBefore[t + 1] = voicedBefore[t] + talk.voiced[t];
+    double voiced = 0, pauses = 0;
+    size_t nVoiced = 0, nPauses = 0;
+    const size_t margin = Rate / 20;  // away from the edges of words
+    for (size_t i = std::max(from, lead + margin); i + margin < s.size(); i++) {
+        size_t t = i - lead;
+        double p = double(s[i]) * s[i];
+        if (talk.voiced[t]) {
+            voiced += p;
+            nVoiced++;
+        } else if (voicedBefore[t + margin] == voicedBefore[t - margin]) {
+            pauses += p;
+            nPauses++;
+        }
+    }
+    return 10 * std::log10((voiced / double(nVoiced)) / (pauses / double(nPauses) + 1e-9));
+}
+
+TEST(FrontEnd, SteadyNoiseIsSuppressedUnderSpeech)
+{
+    Talk talk = Speech(6);
+    const size_t lead = Rate;
+    struct Case {
+        const char* name;
+        double peakDbfs, noiseDbfs;
+    } cases[] = {
+        {"loud talker, noise 10 dB under its peaks' rms", -3, -25},
+        {"loud talker in strong noise", -3, -20},
+        {"quiet talker in faint noise", -35, -60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int16_t> in = Scene(talk, c.peakDbfs, c.noiseDbfs, 1);
+        std::vector<int16_t> out = Clean(in);
+        // After the first second of speech, as the noise has been learned by then.
+        double before = SpeechOverPauses(in, talk, lead, 2 * lead);
+        double after = SpeechOverPauses(out, talk, lead, 2 * lead);
+        EXPECT_GT(after, before + 12);
+    }
+}
+
+TEST(FrontEnd, AQuietTalkerIsLiftedAndAQuietRoomIsNot)
+{
+    Talk talk = Speech(8, 2);
+    std::vector<int16_t> quiet = Scene(talk, -35, -75, 1);
+    FrontEnd frontEnd;
+    std::vector<int16_t> out = Clean(frontEnd, quiet, 800);
+    size_t end = out.size(), last = end - 2 * Rate;
+    // Peaks at -35 dBFS lifted by the most it gives, up to 24 dB.
+    EXPECT_GT(PeakDbfs(out, last, end), PeakDbfs(quiet, last, end) + 18);
+
+    // A room with faint noise, a fan's hum and now and then a key's click.
+    std::vector<double> wave = Noise(6 * Rate, -60);
+    for (size_t i = 0; i < wave.size(); i++)
+        wave[i] += 300 * std::sin(2 * Pi * 120 * double(i) / Rate);
+    std::vector<int16_t> room = Samples(wave);
+    const size_t every = Rate * 7 / 10, click = 40;
+    for (size_t at = Rate / 2; at + click < room.size(); at += every)
+        for (size_t i = at; i < at + click; i++)
+            room[i] = int16_t((i % 2 ? 1 : -1) * 12000);
+    FrontEnd roomFrontEnd;
+    std::vector<int16_t> roomOut = Clean(roomFrontEnd, room, 800);
+    EXPECT_EQ(roomFrontEnd.GainDb(), 0);
+    // Between the clicks, once it has heard the room for a second.
+    for (size_t at = Rate / 2 + every; at + every < room.size(); at += every) {
+        size_t from = at + Rate / 10, to = at + every - Rate / 100;
+        EXPECT_LT(Power(roomOut, from, to), Power(room, from, to)) << at;
+    }
+}
+
+// The largest step between neighbouring samples: a value that wrapped
+// around jumps by nearly the whole range.
+int LargestStep(const std::vector<int16_t>& s)
+{
+    int step = 0;
+    for (size_t i = 1; i < s.size(); i++)
+        step = std::max(step, std::abs(int(s[i]) - int(s[i - 1])));
+    return step;
+}
+
+double ShareAtTheRails(const std::vector<int16_t>& s, size_t from, size_t to)
+{
+    size_t n = 0;
+    for (size_t i = from; i < to; i++)
+        n += s[i] >= 32767 || s[i] <= -32767;
+    return double(n) / double(to - from);
+}
+
+TEST(FrontEnd, LoudSpeechIsNeverLiftedIntoClippingNorWrapped)
+{
+    Talk talk = Speech(4, 3);
+    std::vector<int16_t> quietFirst = Scene(Speech(5, 4), -35, -75, 0.5);
+    std::vector<int16_t> loud = Scene(talk, -1, -70, 0);
+    std::vector<int16_t> overdriven = Scene(talk, 6, -70, 0);  // clipped before it came
+    struct Case {
+        const char* name;
+        std::vector<int16_t> audio;
+        size_t loudFrom;
+    } cases[] = {
+        {"loud from the start", loud, 0},
+        {"loud after a quiet talker raised the gain", quietFirst, quietFirst.size()},
+        {"overdriven input", overdriven, 0},
+    };
+    cases[1].audio.insert(cases[1].audio.end(), loud.begin(), loud.end());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int16_t> out = Clean(c.audio);
+        size_t end = out.size();
+        EXPECT_LT(LargestStep(out), 50000);
+        EXPECT_LE(ShareAtTheRails(out, c.loudFrom, end),
+                  ShareAtTheRails(c.audio, c.loudFrom, end) + 0.002);
+        EXPECT_GT(PeakDbfs(out, c.loudFrom, end), -6);  // and not pressed down either
+    }
+}
+
+// The lag, in samples, at which out is most like in over their second second.
+int Lag(const std::vector<int16_t>& in, const std::vector<int16_t>& out)
+{
+    int best = 0;
+    double bestSum = -1e300;
+    for (int lag = -FrontEnd::FrameSamples; lag <= FrontEnd::FrameSamples; lag++) {
+        double sum = 0;
+        for (size_t i = Rate; i < 2 * Rate; i++)
+            sum += double(in[i]) * out[size_t(long(i) + lag)];
+        if (sum > bestSum) {
+            bestSum = sum;
+            best = lag;
+        }
+    }
+    return best;
+}
+
+// How many samples of a scene with a second's lead-in to keep so that it
+// ends in the middle of a word.
+size_t InAWord(const Talk& talk)
+{
+    size_t cut = talk.voiced.size() - Rate / 2;
+    while (!talk.voiced[cut])
+        cut--;
+    return Rate + cut;
+}
+
+TEST(FrontEnd, AnyBufferSizesGiveTheSameOutputLinedUpWithTheInput)
+{
+    Talk talk = Speech(3, 5);
+    std::vector<int16_t> in = Scene(talk, -20, -45, 1);
+    in.resize(InAWord(talk));
+    std::vector<int16_t> whole = Clean(in, in.size());
+    EXPECT_LE(std::abs(Lag(in, whole)), 2);  // DelaySamples late, give or take the high-pass
+    // What it still held when the input ended comes out too.
+    for (size_t at = in.size() - FrontEnd::DelaySamples; at < in.size(); at += 80)
+        EXPECT_GT(Power(whole, at, at + 80), Power(in, at, at + 80) / 4) << at;
+    for (size_t piece : {1, 7, 159, 160, 161, 800, 4095}) {
+        SCOPED_TRACE(piece);
+        EXPECT_EQ(Clean(in, piece), whole);
+    }
+}
+
+TEST(FrontEnd, SilenceStaysSilent)
+{
+    std::vector<int16_t> zeros(3 * Rate);
+    std::vector<int16_t> out = Clean(zeros);
+    EXPECT_EQ(out, zeros);
+    // Also after loud speech and noise that raised what it learned.
+    std::vector<int16_t> after = Scene(Speech(2, 6), -3, -30, 1);
+    after.insert(after.end(), zeros.begin(), zeros.end());
+    out = Clean(after);
+    int largest = 0;
+    for (size_t i = out.size() - 2 * Rate; i < out.size(); i++)
+        largest = std::max(largest, std::abs(int(out[i])));
+    EXPECT_LE(largest, 1);
+}
+
+// Digital silence is the device giving nothing, not a quiet room: the noise
+// after it is still known, and its start is no word to lift the gain for.
+TEST(FrontEnd, DigitalSilenceTeachesItNothing)
+{
+    std::vector<double> noise = Noise(3 * Rate, -40);
+    std::vector<int16_t> in = Samples(noise);
+    in.insert(in.begin() + 2 * Rate, Rate, 0);
+    FrontEnd frontEnd;
+    std::vector<int16_t> out = Clean(frontEnd, in, 800);
+    size_t back = 3 * Rate, soon = back + Rate / 5;
+    EXPECT_LT(Power(out, back, soon) * 10, Power(in, back, soon));
+    EXPECT_EQ(frontEnd.GainDb(), 0);
+}
+
+// Power of s where the talker sounds in its first second (the samples of
+// talk start at lead).
+double VoicedPower(const std::vector<int16_t>& s, const Talk& talk, size_t lead)
+{
+    double sum = 0;
+    size_t n = 0;
+    for (size_t t = 0; t < size_t(Rate) && lead + t < s.size(); t++)
+        if (talk.voiced[t]) {
+            sum += double(s[lead + t]) * s[lead + t];
+            n++;
+        }
+    return n ? sum / double(n) : 0;
+}
+
+// Speech with no noise at all, a synthetic voice's, has nothing to take away:
+// it comes out whole, whether it starts at once or after digital silence,
+// heard in a stream or primed as a recording.
+TEST(FrontEnd, SpeechWithoutNoiseComesOutWhole)
+{
+    Talk talk = Speech(3, 10);
+    for (double leadIn : {0.0, 0.5}) {
+        std::vector<int16_t> in = Scene(talk, -3, NoNoise, leadIn);
+        size_t lead = size_t(leadIn * Rate);
+        for (bool prime : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "lead-in " << leadIn << " primed " << prime);
+            FrontEnd frontEnd;
+            if (prime)
+                frontEnd.Prime(in.data(), in.size());
+            std::vector<int16_t> out = Clean(frontEnd, in, 800);
+            double lost = VoicedPower(in, talk, lead) / VoicedPower(out, talk, lead);
+            EXPECT_LT(10 * std::log10(lost), 2);  // dB
+        }
+    }
+}
+
+// A recording heard whole: the noise in its lead-in is learned before it
+// is heard, and a quiet talker is lifted from the first word.
+TEST(FrontEnd, PrimingLearnsTheNoiseAndTheTalkerFromTheRecording)
+{
+    Talk talk = Speech(2.5, 8);
+    const size_t lead = Rate / 2;
+    struct Case {
+        const char* name;
+        double peakDbfs, noiseDbfs;
+    } cases[] = {{"loud talker in noise", -3, -25}, {"quiet talker in faint noise", -35, -65}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int16_t> in = Scene(talk, c.peakDbfs, c.noiseDbfs, 0.5);
+        FrontEnd primed;
+        primed.Prime(in.data(), in.size());
+        std::vector<int16_t> out = Clean(primed, in, 800);
+        std::vector<int16_t> fresh = Clean(in);
+        // The lead-in, noise only: a tenth of its power at most comes through.
+        EXPECT_LT(Power(out, 0, lead) * 10, Power(in, 0, lead));
+        // The first word, quiet or loud, near full scale.
+        size_t word = lead + Rate / 2;
+        EXPECT_GT(PeakDbfs(out, lead, word), -12);
+        EXPECT_GE(PeakDbfs(out, lead, word), PeakDbfs(fresh, lead, word));
+    }
+    // Too short to learn from, or nothing at all: no harm done.
+    for (size_t count : {0, 1, 159, 160}) {
+        SCOPED_TRACE(count);
+        std::vector<int16_t> in = Scene(talk, -3, -25, 0.5);
+        FrontEnd primed;
+        primed.Prime(in.data(), count);
+        EXPECT_EQ(Clean(primed, in, 800).size(), in.size());
+    }
+    FrontEnd primed;
+    primed.Prime(nullptr, 1000);
+    EXPECT_EQ(primed.GainDb(), 0);
+}
+
+using Utterances = std::vector<Utterance>;
+
+Utterances Hear(Hearing hearing, const std::vector<int16_t>& audio, size_t piece, bool prime)
+{
+    Utterances done;
+    if (prime)
+        hearing.Prime(audio.data(), audio.size());
+    for (size_t at = 0; at < audio.size(); at += piece)
+        hearing.Feed(audio.data() + at, std::min(piece, audio.size() - at), done);
+    hearing.Finish(done);
+    return done;
+}
+
+// The chain is the front end, lined up, then the endpointer: whatever the
+// buffers, and with the recording primed or not.
+TEST(Hearing, IsTheFrontEndThenTheEndpointerInAnyPieces)
+{
+    Talk talk = Speech(3, 9);
+    for (double peak : {-3.0, -35.0}) {
+        std::vector<int16_t> in = Scene(talk, peak, peak - 30, 1);
+        in.resize(InAWord(talk));
+        for (bool prime : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "peak " << peak << " primed " << prime);
+            FrontEnd frontEnd;
+            if (prime)
+                frontEnd.Prime(in.data(), in.size());
+            std::vector<int16_t> clean = Clean(frontEnd, in, in.size());
+            Endpointer endpointer;
+            Utterances expected;
+            endpointer.Feed(clean.data(), clean.size(), expected);
+            endpointer.Finish(expected);
+            ASSERT_FALSE(expected.empty());
+            for (size_t piece : {1, 160, 777, 4096, 5000, 100000}) {
+                SCOPED_TRACE(piece);
+                EXPECT_EQ(Hear(Hearing(), in, piece, prime), expected);
+            }
+        }
+    }
+}
+
+}  // namespace
