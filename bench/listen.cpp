@@ -257,9 +257,9 @@ int main(int argc, char** argv)
         hearing.Finish(utterances);
         for (const Heard& h : hearer.Hear(argv[i], utterances)) {
             const Recognition& r = h.r;
-            printf("%s %d %d %.3f %.1f %.2f %d %d %d %.1f %.3f %.1f %.1f %.1f %s\n", argv[i], h.phrase,
+            printf("%s %d %d %.3f %.1f %.2f %d %d %d %.1f %.3f %.1f %.1f %s\n", argv[i], h.phrase,
                    r.confidence, r.perFrame, h.ms, h.seconds, r.frames, r.wordFrames, r.phones,
-                   r.snrDb, r.loudOutside, r.wordGap, r.restGap, r.worstWordGap, r.words.c_str());
+                   r.snrDb, r.loudOutside, r.wordGap, r.restGap, r.words.c_str());
         }
         if (utterances.empty())
             printf("%s -1 0 nan 0 0 (silence)\n", argv[i]);

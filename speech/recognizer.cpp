@@ -29,13 +29,12 @@ static const float NoiseProbability = 0.01f;
 // Weights of a logistic model fitted on recordings of phrases and of other
 // speech in many voices and conditions (bench/listening-fit), with a miss
 // weighing a third of a false acceptance.
-static const double WordGapWeight = -0.1267;    // per score unit per frame
-static const double RestGapWeight = -0.07368;
-static const double LoudOutsideWeight = -7.16;
-static const double FramesPerPhoneWeight = 2.405;   // on its logarithm
-static const double FramesPerPhoneSquaredWeight = -0.4994;
-static const double WorstWordGapWeight = -0.01514;
-static const double Bias = -0.3547;
+static const double WordGapWeight = -0.1497;    // per score unit per frame
+static const double RestGapWeight = -0.0405;
+static const double LoudOutsideWeight = -10.87;
+static const double FramesPerPhoneWeight = 4.515;   // on its logarithm
+static const double FramesPerPhoneSquaredWeight = -0.9898;
+static const double Bias = -3.728;
 
 int Confidence(const Recognition& heard)
 {
@@ -44,8 +43,7 @@ int Confidence(const Recognition& heard)
     double perPhone = std::log(double(heard.wordFrames) / heard.phones);
     double z = Bias + WordGapWeight * heard.wordGap + RestGapWeight * heard.restGap +
                LoudOutsideWeight * heard.loudOutside + FramesPerPhoneWeight * perPhone +
-               FramesPerPhoneSquaredWeight * perPhone * perPhone +
-               WorstWordGapWeight * heard.worstWordGap;
+               FramesPerPhoneSquaredWeight * perPhone * perPhone;
     double c = 100 / (1 + std::exp(-z));
     if (!(c > 0))  // also NaN
         return 0;
@@ -372,16 +370,7 @@ Recognition Recognizer::Recognize(const int16_t* samples, size_t count)
     int restFrames = std::max(result.frames - result.wordFrames, 1);
     result.wordGap = (loopInWords - phraseInWords) / result.wordFrames;
     result.restGap = (loopRest - phraseRest) / restFrames;
-    // The word that fits worst: a near miss shares some words, not all.
-    for (const Segment& seg : phraseSegments) {
-        if (IsFiller(seg.word) || seg.last < seg.first)
-            continue;
-        double loop = 0;
-        for (int f = std::max(seg.first, 0); f <= seg.last && size_t(f) < loopFrame.size(); f++)
-            loop += loopFrame[size_t(f)];
-        result.worstWordGap =
-            std::max(result.worstWordGap, (loop - seg.acoustic) / (seg.last - seg.first + 1));
-    }
+
     result.entry = entry;
     result.perFrame = double(phraseScore - loopScore) / result.wordFrames;
     result.confidence = Confidence(result);

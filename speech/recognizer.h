@@ -35,7 +35,6 @@ struct Recognition {
     // the words' frames and in the rest (acoustic scores only).
     double wordGap = 0;
     double restGap = 0;
-    double worstWordGap = 0;  // the same in the word that fits worst
 };
 
 class Recognizer {
