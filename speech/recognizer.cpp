@@ -28,7 +28,7 @@ static const float NoiseProbability = 0.01f;
 
 // Weights of a logistic model fitted on recordings of phrases and of other
 // speech in many voices and conditions (bench/listening-fit), with a miss
-// weighing a third of a false acceptance.
+// weighing a fifth of a false acceptance.
 static const double WordGapWeight = -0.1497;    // per score unit per frame
 static const double RestGapWeight = -0.0405;
 static const double LoudOutsideWeight = -10.87;
