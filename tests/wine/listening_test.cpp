@@ -325,6 +325,10 @@ TEST_F(ListeningTest, ASinkThatLetsGoWhileToldIsToldToTheEnd)
     EXPECT_EQ(0, SayRecording("volume-five.wav", &output));
     EXPECT_EQ("heard: volume 5\r\n", output);
     EXPECT_EQ((Events{"recognize", "end"}), releasing.events);
+    // Heard or not, nothing of the service may outlive the sink on this stack.
+    for (IUnknown* object : releasing.held)
+        object->Release();
+    releasing.held.clear();
     EXPECT_TRUE(WaitUntil([] {
         return !FindWindowExW(HWND_MESSAGE, nullptr, ListenerClass, nullptr);
     }, 5000));
