@@ -27,7 +27,7 @@ public:
     static constexpr int LearnFrames = 20;    // at first the background is only measured
     static constexpr int PreRollFrames = 25;  // kept before the onset: soft first sounds
     static constexpr int StartFrames = 6;     // loud frames in a row that start speech
-    static constexpr int PauseFrames = 20;    // quiet frames that hand on the words so far
+    static constexpr int PauseFrames = 15;    // quiet frames that hand on the words so far
     static constexpr int EndFrames = 38;      // quiet frames that end it: longer than a pause between words
     static constexpr int PostRollFrames = 10; // kept after the last loud frame
     static constexpr int MinSpeechFrames = 15;  // shorter bursts are clicks, not words
