@@ -4,6 +4,7 @@
 
 // The front end works in place: audio is copied in pieces of this size.
 static const size_t PieceSamples = 4096;
+static const size_t QuietBeforeSamples = 8000;  // 0.5 s
 
 Hearing::Hearing(bool clean)
 {
@@ -15,6 +16,12 @@ void Hearing::Prime(const int16_t* samples, size_t count)
 {
     if (frontEnd_)
         frontEnd_->Prime(samples, count);
+    // A recording starts where a microphone would have heard a quiet moment
+    // first: the endpointer knows the background before the speech, which
+    // may begin at once.
+    std::vector<int16_t> quiet(QuietBeforeSamples, 0);
+    std::vector<Utterance> none;
+    Feed(quiet.data(), quiet.size(), none);
 }
 
 void Hearing::Feed(const int16_t* samples, size_t count, std::vector<Utterance>& done)

@@ -15,7 +15,9 @@ public:
     // Without the front end the endpointer hears the audio as it came.
     explicit Hearing(bool clean = true);
 
-    // A recording heard whole: see FrontEnd::Prime. Before the first Feed.
+    // A recording heard whole: the front end learns from it (see
+    // FrontEnd::Prime), and the chain hears a quiet moment before it, as a
+    // microphone would have. Before the first Feed.
     void Prime(const int16_t* samples, size_t count);
     // Feeds audio in buffers of any size; appends each utterance that ended to done.
     void Feed(const int16_t* samples, size_t count, std::vector<Utterance>& done);
