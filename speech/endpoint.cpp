@@ -8,7 +8,6 @@
 // even a quiet room's microphone does not reach by itself (about -60 dBFS).
 static const double MarginDb = 10;
 static const double FirstMarginDb = 20;
-static const double RestartDb = 10;
 static const double MinSpeechDb = 30;
 static const double EndHysteresisDb = 3;
 // Pre-roll frames this close to the background, or this far under the
@@ -69,7 +68,6 @@ void Endpointer::Start(double db)
         first++;
     first -= std::min<size_t>(first, 2);
     audio_.erase(audio_.begin(), audio_.begin() + first * FrameSamples);
-    levels_.assign(preRollDb_.end() - std::min<size_t>(preRollDb_.size(), size_t(loud_)), preRollDb_.end());
     preRollDb_.clear();
     speech_ = true;
     quietest_ = db;
@@ -129,34 +127,6 @@ void Endpointer::Frame(const int16_t* frame, std::vector<Utterance>& done)
     Remember(db);
     if (frames_ >= BackgroundFrames && backgroundAt_ >= BackgroundFrames)
         floor_ = std::max(floor_, Background());
-    // A voice that comes in well above what sounded before, after a second
-    // of it, is a talker over a babble: what went before is handed on alone,
-    // and the new voice starts an utterance of its own.
-    // Only its sounding frames count: the next word after a pause comes in
-    // above the quiet of the pause, not above the words.
-    if (db >= start - EndHysteresisDb)
-        levels_.push_back(db);
-    if (frames_ >= BackgroundFrames && levels_.size() >= size_t(BackgroundFrames) &&
-        db >= start - EndHysteresisDb) {
-        std::vector<double> before(levels_.begin(), levels_.end() - StartFrames);
-        std::nth_element(before.begin(), before.begin() + long(before.size() / 2), before.end());
-        double middle = before[before.size() / 2];
-        if (*std::min_element(levels_.end() - StartFrames, levels_.end()) >= middle + RestartDb) {
-            size_t tail = size_t(StartFrames + 2) * FrameSamples;
-            std::vector<int16_t> onset(audio_.end() - long(tail), audio_.end());
-            quiet_ = 0;
-            End(audio_.size() - tail, done);
-            floor_ = std::max(floor_, middle);
-            background_.fill(floor_);
-            audio_ = std::move(onset);
-            speech_ = true;
-            frames_ = StartFrames;
-            quietest_ = db;
-            levels_.assign(levels_.end() - StartFrames, levels_.end());
-            number_++;
-            return;
-        }
-    }
     quiet_ = db < start - EndHysteresisDb ? quiet_ + 1 : 0;
     if (quiet_ == PauseFrames && frames_ - quiet_ >= MinSpeechFrames) {
         size_t keep = audio_.size() - size_t(quiet_ - PostRollFrames) * FrameSamples;

@@ -63,5 +63,4 @@ private:
     int level_ = 0;
     double quietest_ = 0;  // lowest frame level in this utterance, dB
     uint32_t number_ = 0;  // of the utterance in progress
-    std::vector<double> levels_;  // of its frames, dB
 };

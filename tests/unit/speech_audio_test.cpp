@@ -277,24 +277,6 @@ TEST(EndPointer, FindsWordsInSteadyNoise)
     EXPECT_LE(found[0].size(), size_t(16000 * 1.2));
 }
 
-// Far voices that never pause, then a near one well above them: the near
-// voice's words are an utterance of their own, without the babble before.
-TEST(EndPointer, ATalkerOverABabbleIsHeardAlone)
-{
-    std::vector<int16_t> babble;
-    for (int i = 0; i < 12; i++) {
-        std::vector<int16_t> word = Word(0.25);
-        for (int16_t& x : word)
-            x = int16_t(x / 5);  // 14 dB under the talker
-        babble.insert(babble.end(), word.begin(), word.end());
-    }
-    std::vector<int16_t> talker = Word(0.6);
-    auto found = Utterances(Join({Noise(1, 30), babble, talker, Noise(1, 30)}));
-    ASSERT_GE(found.size(), 2u);
-    EXPECT_GE(found.back().size(), size_t(16000 * 0.5));
-    EXPECT_LE(found.back().size(), size_t(16000 * 1.0));
-}
-
 TEST(EndPointer, AClickIsNoWordAndSpeechAtTheEndIsKept)
 {
     std::vector<int16_t> quiet = Noise(1, 30);
