@@ -99,8 +99,7 @@ void Endpointer::Frame(const int16_t* frame, std::vector<Utterance>& done)
     double start = std::max(floor_ + margin, MinSpeechDb);
     audio_.insert(audio_.end(), frame, frame + FrameSamples);
     if (!speech_) {
-        loud_ = db > start && seen_ >= LearnFrames ? loud_ + 1 : 0;
-        seen_ = std::min(seen_ + 1, LearnFrames);
+        loud_ = db > start && backgroundAt_ >= LearnFrames ? loud_ + 1 : 0;
         // The background is a low share of the last second's levels: it
         // follows a steady noise, and a babble of far voices stands as much
         // under it as over it. Until a second was heard, it is the quietest

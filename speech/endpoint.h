@@ -56,7 +56,6 @@ private:
     size_t backgroundAt_ = 0;
     double floor_ = 0;              // background level, dB
     bool speech_ = false;
-    int seen_ = 0;    // frames since the start, up to LearnFrames
     int loud_ = 0;    // loud frames in a row
     int quiet_ = 0;   // quiet frames in a row, in speech
     int frames_ = 0;  // frames since the utterance started
