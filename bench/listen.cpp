@@ -24,7 +24,7 @@
 #include <windows.h>
 #include <psapi.h>
 
-#include "speech/voicecmd.h"
+#include "bench/service.h"
 #else
 #include <sys/resource.h>
 #endif
@@ -53,25 +53,9 @@ static double PeakMegabytes()
 // one core this process used.
 static int Idle(int seconds)
 {
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    IVoiceCmdW* voice = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_VoiceCmd, nullptr, CLSCTX_INPROC_SERVER, IID_IVoiceCmdW,
-                                reinterpret_cast<void**>(&voice)))) {
-        fputs("listen: the speech service is not registered\n", stderr);
+    BenchService service;
+    if (!service.Open("listen", {L"volume five"}, nullptr))
         return 2;
-    }
-    IVoiceCmdAttributesW* attributes = nullptr;
-    voice->QueryInterface(IID_IVoiceCmdAttributesW, reinterpret_cast<void**>(&attributes));
-    VoiceMenuName name{};
-    wcscpy(name.application, L"Bench");
-    wcscpy(name.state, L"Main");
-    IVoiceCmdMenuW* menu = nullptr;
-    voice->MenuCreate(&name, nullptr, 1, &menu);
-    std::vector<BYTE> record = MakeVoiceCommandRecord(1, L"volume five");
-    menu->Add(1, SDATA{record.data(), DWORD(record.size())}, nullptr);
-    attributes->EnabledSet(1);
-    attributes->AwakeStateSet(1);
-    menu->Activate(nullptr, 0);
     auto cpu = [] {
         FILETIME created, exited, kernel, user;
         GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
@@ -80,19 +64,9 @@ static int Idle(int seconds)
     };
     Sleep(3000);  // model loaded, device open
     double before = cpu();
-    DWORD start = GetTickCount();
-    while (GetTickCount() - start < DWORD(seconds) * 1000) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageW(&msg);
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
-    }
+    BenchService::Run(DWORD(seconds) * 1000, 100);
     double used = cpu() - before;
     printf("idle listening: %.2f%% of one core over %d s\n", 100 * used / (seconds * 1000.0), seconds);
-    menu->Release();
-    attributes->Release();
-    voice->Release();
-    CoUninitialize();
     return 0;
 }
 #endif

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "speech/voicecmd.h"
+#include "bench/service.h"
 
 namespace {
 
@@ -70,42 +70,14 @@ int main(int argc, char** argv)
         fputs("usage: orv_microphone PHRASES SECONDS\n", stderr);
         return 2;
     }
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    IVoiceCmdW* voice = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_VoiceCmd, nullptr, CLSCTX_INPROC_SERVER, IID_IVoiceCmdW,
-                                reinterpret_cast<void**>(&voice)))) {
-        fputs("orv_microphone: the speech service is not registered\n", stderr);
-        return 2;
-    }
-    PrintingSink sink;
-    voice->Register(nullptr, &sink, IID_IVoiceCmdNotifyW, 1, nullptr);
-    IVoiceCmdAttributesW* attributes = nullptr;
-    voice->QueryInterface(IID_IVoiceCmdAttributesW, reinterpret_cast<void**>(&attributes));
-    VoiceMenuName name{};
-    wcscpy(name.application, L"Bench");
-    wcscpy(name.state, L"Main");
-    IVoiceCmdMenuW* menu = nullptr;
-    voice->MenuCreate(&name, nullptr, 1, &menu);
+    std::vector<std::wstring> phrases;
     std::ifstream list(argv[1]);
-    DWORD identifier = 0;
-    for (std::string line; std::getline(list, line); identifier++) {
-        std::wstring phrase(line.begin(), line.end());
-        std::vector<BYTE> record = MakeVoiceCommandRecord(identifier, phrase.c_str());
-        menu->Add(1, SDATA{record.data(), DWORD(record.size())}, nullptr);
-    }
-    attributes->EnabledSet(1);
-    attributes->AwakeStateSet(1);
-    menu->Activate(nullptr, 0);
-    DWORD start = GetTickCount();
-    while (GetTickCount() - start < DWORD(atoi(argv[2])) * 1000) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageW(&msg);
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-    }
-    menu->Release();
-    attributes->Release();
-    voice->Release();
-    CoUninitialize();
+    for (std::string line; std::getline(list, line);)
+        phrases.emplace_back(line.begin(), line.end());
+    PrintingSink sink;
+    BenchService service;
+    if (!service.Open("orv_microphone", phrases, &sink))
+        return 2;
+    BenchService::Run(DWORD(atoi(argv[2])) * 1000, 50);
     return 0;
 }
