@@ -10,6 +10,7 @@ static const double MarginDb = 10;
 static const double FirstMarginDb = 20;
 static const double MinSpeechDb = 30;
 static const double EndHysteresisDb = 3;
+static const double OverPeaksDb = 3;
 // Pre-roll frames this close to the background, or this far under the
 // onset, are silence or hiss: an utterance starts at the first frame above
 // both, less two frames for a soft first sound.
@@ -82,11 +83,38 @@ void Endpointer::Remember(double db)
     backgroundAt_++;
 }
 
-double Endpointer::Background() const
+// The level this share of the frames stays under.
+static double Percentile(std::array<double, Endpointer::BackgroundFrames> levels, int percent)
 {
-    std::array<double, BackgroundFrames> sorted = background_;
-    std::nth_element(sorted.begin(), sorted.begin() + BackgroundFrames * 3 / 10, sorted.end());
-    return sorted[BackgroundFrames * 3 / 10];
+    auto at = levels.begin() + Endpointer::BackgroundFrames * percent / 100;
+    std::nth_element(levels.begin(), at, levels.end());
+    return *at;
+}
+
+void Endpointer::Learn(const int16_t* samples, size_t count)
+{
+    for (size_t at = 0; samples && at + FrameSamples <= count; at += FrameSamples)
+        LearnBackground(FrameDb(samples + at), false);
+}
+
+void Endpointer::LearnBackground(double db, bool onset)
+{
+    // The background is a low share of the last second's levels: it follows
+    // a steady noise, and a babble of far voices stands as much under it as
+    // over it. Until a second was heard, it is the quietest frame: speech may
+    // have come with the first one.
+    Remember(db);
+    floor_ = backgroundAt_ < BackgroundFrames
+                 ? *std::min_element(background_.begin(), background_.begin() + long(backgroundAt_))
+                 : Percentile(background_, 30);
+    // A babble of far voices has loud moments of its own; a talker nearer
+    // the microphone is louder still. What may be a talker's onset does not
+    // tell.
+    if (onset)
+        return;
+    outside_[outsideAt_++ % BackgroundFrames] = db;
+    if (outsideAt_ >= BackgroundFrames)
+        peaks_ = Percentile(outside_, 95);
 }
 
 void Endpointer::Frame(const int16_t* frame, std::vector<Utterance>& done)
@@ -96,18 +124,11 @@ void Endpointer::Frame(const int16_t* frame, std::vector<Utterance>& done)
     // Until the background is known, the quietest frame may be a dip in a
     // babble of far voices: speech must stand out more.
     double margin = backgroundAt_ < BackgroundFrames ? FirstMarginDb : MarginDb;
-    double start = std::max(floor_ + margin, MinSpeechDb);
+    double start = std::max({floor_ + margin, peaks_ + OverPeaksDb, MinSpeechDb});
     audio_.insert(audio_.end(), frame, frame + FrameSamples);
     if (!speech_) {
         loud_ = db > start && backgroundAt_ >= LearnFrames ? loud_ + 1 : 0;
-        // The background is a low share of the last second's levels: it
-        // follows a steady noise, and a babble of far voices stands as much
-        // under it as over it. Until a second was heard, it is the quietest
-        // frame: speech may have come with the first one.
-        Remember(db);
-        floor_ = backgroundAt_ < BackgroundFrames
-                     ? *std::min_element(background_.begin(), background_.begin() + long(backgroundAt_))
-                     : Background();
+        LearnBackground(db, loud_ > 0);
         preRollDb_.push_back(db);
         size_t keep = size_t(PreRollFrames + loud_) * FrameSamples;
         if (audio_.size() > keep)
@@ -121,11 +142,13 @@ void Endpointer::Frame(const int16_t* frame, std::vector<Utterance>& done)
     }
     frames_++;
     quietest_ = std::min(quietest_, db);
-    // Speech pauses now and then; a noise or a babble that went on for a
-    // second with no pause is the background, and the floor rises to it.
+    // Speech dips between its sounds; a noise or a babble that went on for
+    // two seconds and did not dip in the last one is the background, and the
+    // floor rises to it. A command said in one breath takes a second or more:
+    // its dips, not its loud sounds, say where the floor is.
     Remember(db);
-    if (frames_ >= BackgroundFrames && backgroundAt_ >= BackgroundFrames)
-        floor_ = std::max(floor_, Background());
+    if (frames_ >= 2 * BackgroundFrames && backgroundAt_ >= BackgroundFrames)
+        floor_ = std::max(floor_, Percentile(background_, 10));
     quiet_ = db < start - EndHysteresisDb ? quiet_ + 1 : 0;
     if (quiet_ == PauseFrames && frames_ - quiet_ >= MinSpeechFrames) {
         size_t keep = audio_.size() - size_t(quiet_ - PostRollFrames) * FrameSamples;

@@ -32,9 +32,12 @@ public:
     static constexpr int PostRollFrames = 10; // kept after the last loud frame
     static constexpr int MinSpeechFrames = 15;  // shorter bursts are clicks, not words
     static constexpr int MaxSpeechFrames = 800; // longer is no command: cut and hand on
+    static constexpr int BackgroundFrames = 100; // the last second tells the background
 
     // Feeds audio; appends each utterance that paused or ended to done.
     void Feed(const int16_t* samples, size_t count, std::vector<Utterance>& done);
+    // Audio of the room before any speech, only to learn its background.
+    void Learn(const int16_t* samples, size_t count);
     // The input ended: an utterance in progress ends here.
     void Finish(std::vector<Utterance>& done);
     bool InSpeech() const { return speech_; }
@@ -46,15 +49,17 @@ private:
     void Start(double db);
     void End(size_t keep, std::vector<Utterance>& done);
     void Remember(double db);
-    double Background() const;  // a low share of the levels of the last second
+    void LearnBackground(double db, bool onset);
 
     std::vector<int16_t> pending_;  // part of a frame
     std::vector<int16_t> audio_;    // pre-roll, or the utterance so far
     std::vector<double> preRollDb_; // level of each frame of the pre-roll
-    static constexpr int BackgroundFrames = 100;
     std::array<double, BackgroundFrames> background_{};  // levels of the last second, dB
     size_t backgroundAt_ = 0;
     double floor_ = 0;              // background level, dB
+    std::array<double, BackgroundFrames> outside_{};  // levels heard outside speech, dB
+    size_t outsideAt_ = 0;
+    double peaks_ = 0;              // the background's loud moments, dB
     bool speech_ = false;
     int loud_ = 0;    // loud frames in a row
     int quiet_ = 0;   // quiet frames in a row, in speech

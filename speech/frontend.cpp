@@ -121,19 +121,17 @@ void FrontEnd::Flush(std::vector<int16_t>& tail)
     fill_ = 0;
 }
 
-void FrontEnd::LearnNoise(const int16_t* samples, size_t count)
+size_t RoomLeadIn(const int16_t* samples, size_t count)
 {
-    // The lead-in is learned where it is the room, clearly quieter than the
-    // loudest stretch of the recording. One that starts with speech at once
-    // has none: the suppressor hears a quiet room instead, so as not to take
-    // the first word for the noise.
-    const size_t lead = LeadInSamples / FrameSamples, frames = count / FrameSamples;
-    if (frames < lead)
-        return;
+    // The lead-in is the room where it is clearly quieter than the loudest
+    // stretch of the recording. One that starts with speech at once has none.
+    const size_t lead = LeadInSamples / FrontEnd::FrameSamples, frames = count / FrontEnd::FrameSamples;
+    if (!samples || frames < lead)
+        return 0;
     std::vector<double> energy(frames);
     for (size_t f = 0; f < frames; f++)
-        for (int i = 0; i < FrameSamples; i++)
-            energy[f] += double(samples[f * FrameSamples + i]) * samples[f * FrameSamples + i];
+        for (int i = 0; i < FrontEnd::FrameSamples; i++)
+            energy[f] += double(samples[f * FrontEnd::FrameSamples + i]) * samples[f * FrontEnd::FrameSamples + i];
     double sum = 0, loudest = 0, leadIn = 0;
     for (size_t f = 0; f < frames; f++) {
         sum += energy[f] - (f >= lead ? energy[f - lead] : 0);
@@ -141,8 +139,18 @@ void FrontEnd::LearnNoise(const int16_t* samples, size_t count)
             leadIn = sum;
         loudest = std::max(loudest, sum);
     }
-    auto db = [&](double e) { return 10 * std::log10(e / double(lead * FrameSamples) + 1); };
-    bool room = db(loudest) - db(leadIn) >= LeadInBelowDb;
+    auto db = [&](double e) { return 10 * std::log10(e / double(lead * FrontEnd::FrameSamples) + 1); };
+    return db(loudest) - db(leadIn) >= LeadInBelowDb ? LeadInSamples : 0;
+}
+
+void FrontEnd::LearnNoise(const int16_t* samples, size_t count)
+{
+    // Without a lead-in the suppressor hears a quiet room instead, so as not
+    // to take the first word for the noise.
+    const size_t lead = LeadInSamples / FrameSamples;
+    if (!samples || count < LeadInSamples)
+        return;
+    bool room = RoomLeadIn(samples, count) > 0;
     const std::array<int16_t, FrameSamples> silence{};
     std::array<int16_t, FrameSamples> thrownAway;
     for (int pass = 0; pass < LeadInRepeats; pass++)

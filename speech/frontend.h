@@ -11,6 +11,10 @@
 
 struct SpeexPreprocessState_;
 
+// How much of a whole recording's start is the room before the talker: its
+// lead-in when that is clearly quieter than the loudest stretch, else 0.
+size_t RoomLeadIn(const int16_t* samples, size_t count);
+
 class FrontEnd {
 public:
     static constexpr int FrameSamples = 160;  // 10 ms: the suppressor learns faster than with 20

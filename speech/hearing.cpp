@@ -4,7 +4,7 @@
 
 // The front end works in place: audio is copied in pieces of this size.
 static const size_t PieceSamples = 4096;
-static const size_t QuietBeforeSamples = 8000;  // 0.5 s
+static const size_t RoomBeforeSamples = 19200;  // 1.2 s: the endpointer has learned the background
 
 Hearing::Hearing(bool clean)
 {
@@ -16,12 +16,19 @@ void Hearing::Prime(const int16_t* samples, size_t count)
 {
     if (frontEnd_)
         frontEnd_->Prime(samples, count);
-    // A recording starts where a microphone would have heard a quiet moment
-    // first: the endpointer knows the background before the speech, which
-    // may begin at once.
-    std::vector<int16_t> quiet(QuietBeforeSamples, 0);
-    std::vector<Utterance> none;
-    Feed(quiet.data(), quiet.size(), none);
+    // A recording starts where a microphone would have heard the room for a
+    // while: the endpointer knows the background before the speech, which
+    // may begin at once. The room is the recording's lead-in, or a quiet one.
+    size_t lead = RoomLeadIn(samples, count);
+    std::vector<int16_t> room;
+    while (room.size() < RoomBeforeSamples)
+        if (lead)
+            room.insert(room.end(), samples, samples + lead);
+        else
+            room.resize(RoomBeforeSamples);
+    if (frontEnd_)
+        frontEnd_->Process(room.data(), room.size());
+    endpointer_.Learn(room.data(), room.size());
 }
 
 void Hearing::Feed(const int16_t* samples, size_t count, std::vector<Utterance>& done)

@@ -16,8 +16,9 @@ public:
     explicit Hearing(bool clean = true);
 
     // A recording heard whole: the front end learns from it (see
-    // FrontEnd::Prime), and the chain hears a quiet moment before it, as a
-    // microphone would have. Before the first Feed.
+    // FrontEnd::Prime), and the chain hears the room before it (the
+    // recording's lead-in, or a quiet one), as a microphone would have.
+    // Before the first Feed.
     void Prime(const int16_t* samples, size_t count);
     // Feeds audio in buffers of any size; appends each utterance that ended to done.
     void Feed(const int16_t* samples, size_t count, std::vector<Utterance>& done);

@@ -307,4 +307,60 @@ TEST(EndPointer, TheQuietBeforeSpeechIsLeftOut)
     }
 }
 
+// A phrase said in one breath for well over a second, its last sound soft:
+// its dips, not its loud sounds, tell where the background is, and the soft
+// end is kept.
+TEST(EndPointer, KeepsALongPhraseInOneBreathWhole)
+{
+    std::vector<int16_t> quiet = Noise(1, 30);
+    std::vector<int16_t> phrase;
+    for (int i = 0; i < 8; i++)
+        phrase = Join({phrase, Word(0.18), Noise(0.03, 30, 3 + i)});
+    std::vector<int16_t> soft = Noise(0.2, 400, 9);  // a closing "s", 24 dB under the words
+    auto found = Utterances(Join({quiet, phrase, soft, quiet}));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_GE(found[0].size(), phrase.size() + soft.size());
+}
+
+// Far voices talking all the time have loud moments of their own: they are
+// the background, and a near talker 20 dB over them is heard alone.
+TEST(EndPointer, ANearTalkerOverABabbleOfFarVoices)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> uniform(0, 1);
+    std::vector<int16_t> babble(16000 * 6);
+    for (int talker = 0; talker < 2; talker++)
+        for (size_t at = size_t(uniform(random) * 1600); at < babble.size();) {
+            std::vector<int16_t> syllable = Word(0.1 + 0.2 * uniform(random));
+            for (size_t i = 0; i < syllable.size() && at + i < babble.size(); i++)
+                babble[at + i] = int16_t(babble[at + i] + syllable[i] / 10);
+            at += syllable.size() + size_t(uniform(random) * 0.08 * 16000);
+        }
+    std::vector<int16_t> near = Word(0.6);
+    const size_t start = 16000 * 4;
+    std::vector<int16_t> mix = babble;
+    for (size_t i = 0; i < near.size(); i++)
+        mix[start + i] = int16_t(mix[start + i] + near[i]);
+    // Heard after the room, as a recording is, or after a while at the
+    // microphone.
+    auto heard = [&](const std::vector<int16_t>& audio) {
+        Endpointer endpointer;
+        endpointer.Learn(babble.data(), 16000 * 2);
+        std::vector<Utterance> done;
+        for (size_t at = 0; at < audio.size(); at += 800)
+            endpointer.Feed(audio.data() + at, std::min<size_t>(800, audio.size() - at), done);
+        endpointer.Finish(done);
+        std::vector<std::vector<int16_t>> found;
+        for (const Utterance& u : done)
+            if (u.whole)
+                found.push_back(u.audio);
+        return found;
+    };
+    EXPECT_TRUE(heard(babble).empty());
+    auto found = heard(mix);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_GE(found[0].size(), size_t(16000 * 0.5));
+    EXPECT_LE(found[0].size(), size_t(16000 * 1.3));
+}
+
 }  // namespace
