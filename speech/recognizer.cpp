@@ -29,12 +29,16 @@ static const float NoiseProbability = 0.01f;
 // Weights of a logistic model fitted on recordings of phrases and of other
 // speech in many voices and conditions (bench/listening-fit), with a miss
 // weighing a fifth of a false acceptance.
-static const double WordGapWeight = -0.1497;    // per score unit per frame
-static const double RestGapWeight = -0.0405;
-static const double LoudOutsideWeight = -10.87;
-static const double FramesPerPhoneWeight = 4.515;   // on its logarithm
-static const double FramesPerPhoneSquaredWeight = -0.9898;
-static const double Bias = -3.728;
+static const double WordGapWeight = -0.1565;    // per score unit per frame
+static const double RestGapWeight = -0.03611;
+static const double LoudOutsideWeight = -10.44;
+static const double FramesPerPhoneWeight = 2.657;   // on its logarithm
+static const double FramesPerPhoneSquaredWeight = -0.398;
+// Sounds that last longer than this many frames on average are no phrase
+// said at any ordinary pace: a noise heard as words drawn out.
+static const double LongPhoneFrames = 14;
+static const double LongPhonesWeight = -14.57;     // per unit of log beyond it
+static const double Bias = -2.399;
 
 int Confidence(const Recognition& heard)
 {
@@ -43,7 +47,8 @@ int Confidence(const Recognition& heard)
     double perPhone = std::log(double(heard.wordFrames) / heard.phones);
     double z = Bias + WordGapWeight * heard.wordGap + RestGapWeight * heard.restGap +
                LoudOutsideWeight * heard.loudOutside + FramesPerPhoneWeight * perPhone +
-               FramesPerPhoneSquaredWeight * perPhone * perPhone;
+               FramesPerPhoneSquaredWeight * perPhone * perPhone +
+               LongPhonesWeight * std::max(0.0, perPhone - std::log(LongPhoneFrames));
     double c = 100 / (1 + std::exp(-z));
     if (!(c > 0))  // also NaN
         return 0;
