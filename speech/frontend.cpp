@@ -13,11 +13,11 @@ static const int NoiseSuppressDb = -40;  // beat -25 and -15 once the noise was 
 // -68 dBFS, what a quiet microphone has anyway, keeps it steady, and it takes
 // the floor away again. Its peak, in samples:
 static const double FloorNoise = 32;
-// Prime: the lead-in the suppressor learns the noise from, how often it hears
-// it, and how far under the recording's loudest stretch it must be.
-static const size_t LeadInSamples = Rate * 3 / 10;
+// Prime: how often the suppressor hears the room's lead-in, and how far under
+// the recording's loudest stretch that must be.
 static const int LeadInRepeats = 5;
 static const double LeadInBelowDb = 6;
+static const double SteadyDb = 4;  // its loudest 10 ms over its mean
 
 // The gain, in the endpointer's dB (0: silence, 90.3: full scale). A word is
 // a run of frames well above the background; longer runs are a noise the
@@ -121,17 +121,23 @@ void FrontEnd::Flush(std::vector<int16_t>& tail)
     fill_ = 0;
 }
 
-size_t RoomLeadIn(const int16_t* samples, size_t count)
+const int16_t* RoomLeadIn(const int16_t* samples, size_t count)
 {
+    if (!samples)
+        return nullptr;
+    // A muted or noise-gated input hands on exact zeros until it opens: the
+    // room is what it hears once open.
+    const int16_t* open = std::find_if(samples, samples + count, [](int16_t x) { return x != 0; });
+    count -= size_t(open - samples);
     // The lead-in is the room where it is clearly quieter than the loudest
     // stretch of the recording. One that starts with speech at once has none.
-    const size_t lead = LeadInSamples / FrontEnd::FrameSamples, frames = count / FrontEnd::FrameSamples;
-    if (!samples || frames < lead)
-        return 0;
+    const size_t frame = FrontEnd::FrameSamples, lead = RoomSamples / frame, frames = count / frame;
+    if (frames < lead)
+        return nullptr;
     std::vector<double> energy(frames);
     for (size_t f = 0; f < frames; f++)
-        for (int i = 0; i < FrontEnd::FrameSamples; i++)
-            energy[f] += double(samples[f * FrontEnd::FrameSamples + i]) * samples[f * FrontEnd::FrameSamples + i];
+        for (size_t i = 0; i < frame; i++)
+            energy[f] += double(open[f * frame + i]) * open[f * frame + i];
     double sum = 0, loudest = 0, leadIn = 0;
     for (size_t f = 0; f < frames; f++) {
         sum += energy[f] - (f >= lead ? energy[f - lead] : 0);
@@ -139,23 +145,30 @@ size_t RoomLeadIn(const int16_t* samples, size_t count)
             leadIn = sum;
         loudest = std::max(loudest, sum);
     }
-    auto db = [&](double e) { return 10 * std::log10(e / double(lead * FrontEnd::FrameSamples) + 1); };
-    return db(loudest) - db(leadIn) >= LeadInBelowDb ? LeadInSamples : 0;
+    auto db = [&](double e) { return 10 * std::log10(e / double(RoomSamples) + 1); };
+    if (db(loudest) - db(leadIn) < LeadInBelowDb)
+        return nullptr;
+    // Once an input opened, the talker may have opened it: what follows is
+    // the room only if it is steady, as a talker's first sounds are not.
+    double top = *std::max_element(energy.begin(), energy.begin() + long(lead));
+    if (open != samples && db(top * double(lead)) - db(leadIn) > SteadyDb)
+        return nullptr;
+    return open;
 }
 
 void FrontEnd::LearnNoise(const int16_t* samples, size_t count)
 {
     // Without a lead-in the suppressor hears a quiet room instead, so as not
     // to take the first word for the noise.
-    const size_t lead = LeadInSamples / FrameSamples;
-    if (!samples || count < LeadInSamples)
+    const size_t lead = RoomSamples / FrameSamples;
+    if (!samples || count < RoomSamples)
         return;
-    bool room = RoomLeadIn(samples, count) > 0;
+    const int16_t* room = RoomLeadIn(samples, count);
     const std::array<int16_t, FrameSamples> silence{};
     std::array<int16_t, FrameSamples> thrownAway;
     for (int pass = 0; pass < LeadInRepeats; pass++)
         for (size_t f = 0; f < lead; f++)
-            Suppress(room ? samples + f * FrameSamples : silence.data(), thrownAway.data());
+            Suppress(room ? room + f * FrameSamples : silence.data(), thrownAway.data());
     // The recording starts afresh, not where the last pass ended, and what
     // the suppressor lets through already tells of the talker.
     highPass_ = Biquad();

@@ -11,9 +11,11 @@
 
 struct SpeexPreprocessState_;
 
-// How much of a whole recording's start is the room before the talker: its
-// lead-in when that is clearly quieter than the loudest stretch, else 0.
-size_t RoomLeadIn(const int16_t* samples, size_t count);
+// Where a whole recording's start is the room before the talker: a stretch
+// of RoomSamples clearly quieter than its loudest one, after any digital
+// silence; nullptr when the talker comes at once.
+constexpr size_t RoomSamples = 4800;  // 0.3 s
+const int16_t* RoomLeadIn(const int16_t* samples, size_t count);
 
 class FrontEnd {
 public:

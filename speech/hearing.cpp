@@ -19,11 +19,11 @@ void Hearing::Prime(const int16_t* samples, size_t count)
     // A recording starts where a microphone would have heard the room for a
     // while: the endpointer knows the background before the speech, which
     // may begin at once. The room is the recording's lead-in, or a quiet one.
-    size_t lead = RoomLeadIn(samples, count);
+    const int16_t* lead = RoomLeadIn(samples, count);
     std::vector<int16_t> room;
     while (room.size() < RoomBeforeSamples)
         if (lead)
-            room.insert(room.end(), samples, samples + lead);
+            room.insert(room.end(), lead, lead + RoomSamples);
         else
             room.resize(RoomBeforeSamples);
     if (frontEnd_)

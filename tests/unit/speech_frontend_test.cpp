@@ -401,6 +401,53 @@ TEST(FrontEnd, PrimingLearnsTheNoiseAndTheTalkerFromTheRecording)
     EXPECT_EQ(primed.GainDb(), 0);
 }
 
+// The room before the talker in a whole recording: a quieter stretch at its
+// start, after any digital silence of an input that was still closed; but
+// never the talker's own first sounds.
+TEST(FrontEnd, TheRoomIsTheLeadInBeforeTheTalker)
+{
+    Talk talk = Speech(2, 4);
+    auto speech = [&](double peak) {
+        std::vector<double> wave(talk.wave.size());
+        for (size_t i = 0; i < wave.size(); i++)
+            wave[i] = talk.wave[i] * Dbfs(peak);
+        return Samples(wave);
+    };
+    auto join = [](std::vector<std::vector<int16_t>> parts) {
+        std::vector<int16_t> all;
+        for (const auto& p : parts)
+            all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    const std::vector<int16_t> closed(Rate * 4 / 10, 0), hiss = Samples(Noise(Rate / 2, -60));
+    const std::vector<int16_t> talker = speech(-35), soft = speech(-50);
+    struct Case {
+        const char* what;
+        std::vector<int16_t> recording;
+        size_t room;  // where the room starts; SIZE_MAX: none
+    } cases[] = {
+        {"a hiss before the talker", join({hiss, talker}), 0},
+        {"a closed input, then a hiss, then the talker", join({closed, hiss, talker}),
+         closed.size()},
+        {"the talker at once", talker, SIZE_MAX},
+        {"a closed input that opens with the talker", join({closed, talker}), SIZE_MAX},
+        {"a closed input that opens with a soft first word",
+         join({closed, std::vector<int16_t>(soft.begin(), soft.begin() + Rate / 2), talker}),
+         SIZE_MAX},
+        {"nothing but digital silence", closed, SIZE_MAX},
+        {"too short to tell", std::vector<int16_t>(hiss.begin(), hiss.begin() + 1000), SIZE_MAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int16_t* room = RoomLeadIn(c.recording.data(), c.recording.size());
+        if (c.room == SIZE_MAX)
+            EXPECT_EQ(room, nullptr);
+        else
+            EXPECT_EQ(room, c.recording.data() + c.room);
+    }
+    EXPECT_EQ(RoomLeadIn(nullptr, 100000), nullptr);
+}
+
 using Utterances = std::vector<Utterance>;
 
 Utterances Hear(Hearing hearing, const std::vector<int16_t>& audio, size_t piece, bool prime)
