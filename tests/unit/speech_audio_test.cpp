@@ -172,12 +172,15 @@ TEST(WaveReader, RefusesWhatItCannotHearWithTheReason)
     }
 }
 
-// Feeds audio in uneven pieces, as a capture device delivers it; the pieces
-// handed on at pauses, when asked for, and the whole utterances.
+// Feeds audio in uneven pieces, as a capture device delivers it, after the
+// room it was heard in if given; the pieces handed on at pauses, when asked
+// for, and the whole utterances.
 std::vector<std::vector<int16_t>> Utterances(const std::vector<int16_t>& audio,
-                                             std::vector<Utterance>* all = nullptr)
+                                             std::vector<Utterance>* all = nullptr,
+                                             const std::vector<int16_t>& room = {})
 {
     Endpointer endpointer;
+    endpointer.Learn(room.data(), room.size());
     std::vector<Utterance> done;
     for (size_t at = 0; at < audio.size(); at += 777)
         endpointer.Feed(audio.data() + at, std::min<size_t>(777, audio.size() - at), done);
@@ -343,21 +346,9 @@ TEST(EndPointer, ANearTalkerOverABabbleOfFarVoices)
         mix[start + i] = int16_t(mix[start + i] + near[i]);
     // Heard after the room, as a recording is, or after a while at the
     // microphone.
-    auto heard = [&](const std::vector<int16_t>& audio) {
-        Endpointer endpointer;
-        endpointer.Learn(babble.data(), 16000 * 2);
-        std::vector<Utterance> done;
-        for (size_t at = 0; at < audio.size(); at += 800)
-            endpointer.Feed(audio.data() + at, std::min<size_t>(800, audio.size() - at), done);
-        endpointer.Finish(done);
-        std::vector<std::vector<int16_t>> found;
-        for (const Utterance& u : done)
-            if (u.whole)
-                found.push_back(u.audio);
-        return found;
-    };
-    EXPECT_TRUE(heard(babble).empty());
-    auto found = heard(mix);
+    const std::vector<int16_t> room(babble.begin(), babble.begin() + 16000 * 2);
+    EXPECT_TRUE(Utterances(babble, nullptr, room).empty());
+    auto found = Utterances(mix, nullptr, room);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_GE(found[0].size(), size_t(16000 * 0.5));
     EXPECT_LE(found[0].size(), size_t(16000 * 1.3));
