@@ -17,7 +17,7 @@ static const double OverPeaksDb = 3;
 static const double SoftSoundDb = 6;
 static const double UnderOnsetDb = 25;
 
-static double FrameDb(const int16_t* frame)
+double FrameDb(const int16_t* frame)
 {
     double sum = 0;
     for (int i = 0; i < Endpointer::FrameSamples; i++)
@@ -77,17 +77,11 @@ void Endpointer::Start(double db)
     number_++;
 }
 
-void Endpointer::Remember(double db)
+double Endpointer::LastSecond::Percentile(int percent) const
 {
-    background_[backgroundAt_ % BackgroundFrames] = db;
-    backgroundAt_++;
-}
-
-// The level this share of the frames stays under.
-static double Percentile(std::array<double, Endpointer::BackgroundFrames> levels, int percent)
-{
-    auto at = levels.begin() + Endpointer::BackgroundFrames * percent / 100;
-    std::nth_element(levels.begin(), at, levels.end());
+    std::array<double, BackgroundFrames> sorted = levels;
+    auto at = sorted.begin() + BackgroundFrames * percent / 100;
+    std::nth_element(sorted.begin(), at, sorted.end());
     return *at;
 }
 
@@ -103,18 +97,18 @@ void Endpointer::LearnBackground(double db, bool onset)
     // a steady noise, and a babble of far voices stands as much under it as
     // over it. Until a second was heard, it is the quietest frame: speech may
     // have come with the first one.
-    Remember(db);
-    floor_ = backgroundAt_ < BackgroundFrames
-                 ? *std::min_element(background_.begin(), background_.begin() + long(backgroundAt_))
-                 : Percentile(background_, 30);
+    background_.Add(db);
+    floor_ = background_.Full() ? background_.Percentile(30)
+                                : *std::min_element(background_.levels.begin(),
+                                                    background_.levels.begin() + long(background_.heard));
     // A babble of far voices has loud moments of its own; a talker nearer
     // the microphone is louder still. What may be a talker's onset does not
     // tell.
     if (onset)
         return;
-    outside_[outsideAt_++ % BackgroundFrames] = db;
-    if (outsideAt_ >= BackgroundFrames)
-        peaks_ = Percentile(outside_, 95);
+    outside_.Add(db);
+    if (outside_.Full())
+        peaks_ = outside_.Percentile(95);
 }
 
 void Endpointer::Frame(const int16_t* frame, std::vector<Utterance>& done)
@@ -123,11 +117,11 @@ void Endpointer::Frame(const int16_t* frame, std::vector<Utterance>& done)
     level_ = int(std::lround(std::clamp(db / 90.3 * 100, 0.0, 100.0)));
     // Until the background is known, the quietest frame may be a dip in a
     // babble of far voices: speech must stand out more.
-    double margin = backgroundAt_ < BackgroundFrames ? FirstMarginDb : MarginDb;
+    double margin = background_.Full() ? MarginDb : FirstMarginDb;
     double start = std::max({floor_ + margin, peaks_ + OverPeaksDb, MinSpeechDb});
     audio_.insert(audio_.end(), frame, frame + FrameSamples);
     if (!speech_) {
-        loud_ = db > start && backgroundAt_ >= LearnFrames ? loud_ + 1 : 0;
+        loud_ = db > start && background_.heard >= LearnFrames ? loud_ + 1 : 0;
         LearnBackground(db, loud_ > 0);
         preRollDb_.push_back(db);
         size_t keep = size_t(PreRollFrames + loud_) * FrameSamples;
@@ -146,9 +140,9 @@ void Endpointer::Frame(const int16_t* frame, std::vector<Utterance>& done)
     // two seconds and did not dip in the last one is the background, and the
     // floor rises to it. A command said in one breath takes a second or more:
     // its dips, not its loud sounds, say where the floor is.
-    Remember(db);
-    if (frames_ >= 2 * BackgroundFrames && backgroundAt_ >= BackgroundFrames)
-        floor_ = std::max(floor_, Percentile(background_, 10));
+    background_.Add(db);
+    if (frames_ >= 2 * BackgroundFrames && background_.Full())
+        floor_ = std::max(floor_, background_.Percentile(10));
     quiet_ = db < start - EndHysteresisDb ? quiet_ + 1 : 0;
     if (quiet_ == PauseFrames && frames_ - quiet_ >= MinSpeechFrames) {
         size_t keep = audio_.size() - size_t(quiet_ - PostRollFrames) * FrameSamples;
@@ -159,7 +153,7 @@ void Endpointer::Frame(const int16_t* frame, std::vector<Utterance>& done)
     else if (frames_ >= MaxSpeechFrames) {
         // Never a pause: what sounded like speech is the background itself.
         floor_ = std::max(floor_, quietest_);
-        background_.fill(floor_);
+        background_.levels.fill(floor_);
         End(audio_.size(), done);
     }
 }

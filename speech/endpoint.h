@@ -21,6 +21,10 @@ struct Utterance {
     bool whole = true;
 };
 
+// Loudness of one frame of Endpointer::FrameSamples samples, in dB: 0 is
+// silence, 90.3 full scale.
+double FrameDb(const int16_t* frame);
+
 class Endpointer {
 public:
     static constexpr int FrameSamples = 160;  // 10 ms
@@ -48,17 +52,23 @@ private:
     void Frame(const int16_t* frame, std::vector<Utterance>& done);
     void Start(double db);
     void End(size_t keep, std::vector<Utterance>& done);
-    void Remember(double db);
     void LearnBackground(double db, bool onset);
+
+    // The levels of the last second's frames, dB.
+    struct LastSecond {
+        std::array<double, BackgroundFrames> levels{};
+        size_t heard = 0;  // frames so far
+        void Add(double db) { levels[heard++ % BackgroundFrames] = db; }
+        bool Full() const { return heard >= BackgroundFrames; }
+        double Percentile(int percent) const;  // the level this share stays under
+    };
 
     std::vector<int16_t> pending_;  // part of a frame
     std::vector<int16_t> audio_;    // pre-roll, or the utterance so far
     std::vector<double> preRollDb_; // level of each frame of the pre-roll
-    std::array<double, BackgroundFrames> background_{};  // levels of the last second, dB
-    size_t backgroundAt_ = 0;
+    LastSecond background_;         // every frame
     double floor_ = 0;              // background level, dB
-    std::array<double, BackgroundFrames> outside_{};  // levels heard outside speech, dB
-    size_t outsideAt_ = 0;
+    LastSecond outside_;            // frames outside speech and its onset
     double peaks_ = 0;              // the background's loud moments, dB
     bool speech_ = false;
     int loud_ = 0;    // loud frames in a row

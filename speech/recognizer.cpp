@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "speech/endpoint.h"
 #include "speech/pronounce.h"
 #include "speech/wav.h"
 
@@ -262,17 +263,12 @@ bool Recognizer::Decode(const char* search, const int16_t* samples, size_t count
     return hyp != nullptr;
 }
 
-// The level of each 10 ms frame, in dB.
+// The level of each frame, in dB.
 static std::vector<double> FrameLevels(const int16_t* samples, size_t count)
 {
-    const size_t frame = 160;
     std::vector<double> levels;
-    for (size_t at = 0; at + frame <= count; at += frame) {
-        double sum = 0;
-        for (size_t i = at; i < at + frame; i++)
-            sum += double(samples[i]) * samples[i];
-        levels.push_back(10 * std::log10(sum / frame + 1));
-    }
+    for (size_t at = 0; at + Endpointer::FrameSamples <= count; at += Endpointer::FrameSamples)
+        levels.push_back(FrameDb(samples + at));
     return levels;
 }
 
