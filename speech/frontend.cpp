@@ -156,18 +156,14 @@ const int16_t* RoomLeadIn(const int16_t* samples, size_t count)
     return open;
 }
 
-void FrontEnd::LearnNoise(const int16_t* samples, size_t count)
+void FrontEnd::LearnNoise(const int16_t* room)
 {
     // Without a lead-in the suppressor hears a quiet room instead, so as not
     // to take the first word for the noise.
-    const size_t lead = RoomSamples / FrameSamples;
-    if (!samples || count < RoomSamples)
-        return;
-    const int16_t* room = RoomLeadIn(samples, count);
     const std::array<int16_t, FrameSamples> silence{};
     std::array<int16_t, FrameSamples> thrownAway;
     for (int pass = 0; pass < LeadInRepeats; pass++)
-        for (size_t f = 0; f < lead; f++)
+        for (size_t f = 0; f < RoomSamples / FrameSamples; f++)
             Suppress(room ? room + f * FrameSamples : silence.data(), thrownAway.data());
     // The recording starts afresh, not where the last pass ended, and what
     // the suppressor lets through already tells of the talker.
@@ -179,10 +175,14 @@ void FrontEnd::Prime(const int16_t* samples, size_t count)
 {
     if (!samples)
         return;
-    LearnNoise(samples, count);
-    // The talker's level from a front end primed alike that hears it all once.
+    // The talker's level from a front end primed alike that hears it all
+    // once. A recording shorter than a lead-in teaches the suppressor nothing.
     FrontEnd ahead;
-    ahead.LearnNoise(samples, count);
+    if (count >= RoomSamples) {
+        const int16_t* room = RoomLeadIn(samples, count);
+        LearnNoise(room);
+        ahead.LearnNoise(room);
+    }
     for (size_t at = 0; at + FrameSamples <= count; at += FrameSamples) {
         std::copy(samples + at, samples + at + FrameSamples, ahead.in_.begin());
         ahead.Frame();

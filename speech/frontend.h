@@ -60,7 +60,7 @@ private:
         double wordQuietestDb = 0;  // its quietest frame
     };
 
-    void LearnNoise(const int16_t* samples, size_t count);
+    void LearnNoise(const int16_t* room);  // a RoomLeadIn, or nullptr for a quiet room
     void Suppress(const int16_t* in, int16_t* out);
     double Random();
     void Frame();

@@ -20,12 +20,9 @@ void Hearing::Prime(const int16_t* samples, size_t count)
     // while: the endpointer knows the background before the speech, which
     // may begin at once. The room is the recording's lead-in, or a quiet one.
     const int16_t* lead = RoomLeadIn(samples, count);
-    std::vector<int16_t> room;
-    while (room.size() < RoomBeforeSamples)
-        if (lead)
-            room.insert(room.end(), lead, lead + RoomSamples);
-        else
-            room.resize(RoomBeforeSamples);
+    std::vector<int16_t> room(RoomBeforeSamples);
+    for (size_t i = 0; lead && i < room.size(); i++)
+        room[i] = lead[i % RoomSamples];
     if (frontEnd_)
         frontEnd_->Process(room.data(), room.size());
     endpointer_.Learn(room.data(), room.size());
