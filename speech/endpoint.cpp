@@ -77,10 +77,10 @@ void Endpointer::Start(double db)
     number_++;
 }
 
-double Endpointer::LastSecond::Percentile(int percent) const
+double LastSecond::Percentile(int percent) const
 {
-    std::array<double, BackgroundFrames> sorted = levels;
-    auto at = sorted.begin() + BackgroundFrames * percent / 100;
+    std::array<double, Frames> sorted = levels;
+    auto at = sorted.begin() + Frames * percent / 100;
     std::nth_element(sorted.begin(), at, sorted.end());
     return *at;
 }

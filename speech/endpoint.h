@@ -25,6 +25,16 @@ struct Utterance {
 // silence, 90.3 full scale.
 double FrameDb(const int16_t* frame);
 
+// The levels of the last second's 10 ms frames, dB.
+struct LastSecond {
+    static constexpr int Frames = 100;
+    std::array<double, Frames> levels{};
+    size_t heard = 0;  // frames so far
+    void Add(double db) { levels[heard++ % Frames] = db; }
+    bool Full() const { return heard >= Frames; }
+    double Percentile(int percent) const;  // the level this share stays under
+};
+
 class Endpointer {
 public:
     static constexpr int FrameSamples = 160;  // 10 ms
@@ -36,7 +46,7 @@ public:
     static constexpr int PostRollFrames = 10; // kept after the last loud frame
     static constexpr int MinSpeechFrames = 15;  // shorter bursts are clicks, not words
     static constexpr int MaxSpeechFrames = 800; // longer is no command: cut and hand on
-    static constexpr int BackgroundFrames = 100; // the last second tells the background
+    static constexpr int BackgroundFrames = LastSecond::Frames; // the last second tells the background
 
     // Feeds audio; appends each utterance that paused or ended to done.
     void Feed(const int16_t* samples, size_t count, std::vector<Utterance>& done);
@@ -53,15 +63,6 @@ private:
     void Start(double db);
     void End(size_t keep, std::vector<Utterance>& done);
     void LearnBackground(double db, bool onset);
-
-    // The levels of the last second's frames, dB.
-    struct LastSecond {
-        std::array<double, BackgroundFrames> levels{};
-        size_t heard = 0;  // frames so far
-        void Add(double db) { levels[heard++ % BackgroundFrames] = db; }
-        bool Full() const { return heard >= BackgroundFrames; }
-        double Percentile(int percent) const;  // the level this share stays under
-    };
 
     std::vector<int16_t> pending_;  // part of a frame
     std::vector<int16_t> audio_;    // pre-roll, or the utterance so far

@@ -27,8 +27,11 @@ static const double FullScaleDb = 90.3;
 static const double TargetPeakDb = FullScaleDb - 6;
 static const double SpeechMarginDb = 15;
 static const double MinSpeechDb = 35;     // about -55 dBFS
+static const double OverPeaksDb = 3;      // over a babble's loud moments: a nearer talker
 static const int MinWordFrames = 5;       // shorter is a click or a key
 static const int MaxWordFrames = 300;     // 3 s
+static const int EndTalkFrames = 38;      // a pause longer than one between words
+static const int MaxTalkFrames = 800;     // without such a pause: far voices
 static const int LearnFrames = 100;       // 1 s
 static const double RiseDb = 0.25;        // per frame of a word, once it ended
 static const double FallDb = 1;           // per frame within a word; the limit below acts at once
@@ -163,8 +166,11 @@ void FrontEnd::LearnNoise(const int16_t* room)
     const std::array<int16_t, FrameSamples> silence{};
     std::array<int16_t, FrameSamples> thrownAway;
     for (int pass = 0; pass < LeadInRepeats; pass++)
-        for (size_t f = 0; f < RoomSamples / FrameSamples; f++)
+        for (size_t f = 0; f < RoomSamples / FrameSamples; f++) {
             Suppress(room ? room + f * FrameSamples : silence.data(), thrownAway.data());
+            level_.heard.Add(FrameDb(thrownAway.data()));
+        }
+    level_.outside = level_.heard;
     // The recording starts afresh, not where the last pass ended, and what
     // the suppressor lets through already tells of the talker.
     highPass_ = Biquad();
@@ -190,7 +196,10 @@ void FrontEnd::Prime(const int16_t* samples, size_t count)
     ahead.WordEnded();
     if (ahead.level_.speechPeakDb < 0)
         return;
+    LastSecond room = level_.outside;
     level_ = ahead.level_;
+    level_.heard = level_.outside = room;
+    level_.talk = level_.pause = 0;
     level_.gainDb = TargetGainDb(level_.speechPeakDb);
     level_.applied = std::pow(10, level_.gainDb / 20);
     level_.loud = 0;
@@ -270,7 +279,9 @@ void FrontEnd::Follow(double db, double peakDb)
     Level& l = level_;
     if (l.floorDb < 0)
         l.floorDb = db;
-    if (heard_ >= LearnFrames && db > std::max(l.floorDb + SpeechMarginDb, MinSpeechDb)) {
+    // Far voices have words of their own; the talker's stand above them.
+    double peaks = l.outside.Full() ? l.outside.Percentile(95) + OverPeaksDb : 0;
+    if (heard_ >= LearnFrames && db > std::max({l.floorDb + SpeechMarginDb, MinSpeechDb, peaks})) {
         l.wordPeakDb = l.loud ? std::max(l.wordPeakDb, peakDb) : peakDb;
         l.wordQuietestDb = l.loud ? std::min(l.wordQuietestDb, db) : db;
         l.loud++;
@@ -285,6 +296,28 @@ void FrontEnd::Follow(double db, double peakDb)
         }
     } else {
         WordEnded();
+    }
+    // Talk runs from a word until a longer pause; what was heard outside it
+    // tells the background's loud moments. Talk that never pauses is far
+    // voices: the background, and nothing it taught the gain holds.
+    l.heard.Add(db);
+    if (l.loud > 0)
+        l.pause = 0;
+    else if (l.talk > 0 && ++l.pause >= EndTalkFrames)
+        l.talk = 0;
+    if (l.talk == 0 && l.loud > 0) {
+        l.talkPeakDb = l.speechPeakDb;
+        l.talkGainDb = l.gainDb;
+    }
+    if (l.talk > 0 || l.loud > 0)
+        l.talk++;
+    else
+        l.outside.Add(db);
+    if (l.talk > MaxTalkFrames) {
+        l.outside = l.heard;
+        l.talk = l.loud = 0;
+        l.speechPeakDb = l.talkPeakDb;
+        l.gainDb = l.talkGainDb;
     }
     // The background follows quiet frames down at once and rises slowly.
     if (db < l.floorDb)

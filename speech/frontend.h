@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "speech/endpoint.h"
+
 struct SpeexPreprocessState_;
 
 // Where a whole recording's start is the room before the talker: a stretch
@@ -58,6 +60,12 @@ private:
         int loud = 0;               // loud frames in a row: the word so far
         double wordPeakDb = 0;      // its loudest peak
         double wordQuietestDb = 0;  // its quietest frame
+        LastSecond heard;           // every frame
+        LastSecond outside;         // frames outside talk: a babble's loud moments
+        int talk = 0;               // frames since talk began; 0: none
+        int pause = 0;              // quiet frames in a row within talk
+        double talkPeakDb = -1;     // speechPeakDb and gainDb as talk began
+        double talkGainDb = 0;
     };
 
     void LearnNoise(const int16_t* room);  // a RoomLeadIn, or nullptr for a quiet room

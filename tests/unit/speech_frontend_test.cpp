@@ -401,6 +401,43 @@ TEST(FrontEnd, PrimingLearnsTheNoiseAndTheTalkerFromTheRecording)
     EXPECT_EQ(primed.GainDb(), 0);
 }
 
+// Far voices that talk on without a pause are the background, not the
+// talker: heard at the microphone after the talker spoke, or as the room of a
+// recording, they leave the gain where the talker's own words put it.
+TEST(FrontEnd, FarVoicesDoNotMoveTheGain)
+{
+    const double nearDbfs = -10, farDbfs = -30;
+    Talk near = Speech(3, 5), first = Speech(12, 3), second = Speech(12, 4);
+    std::vector<double> babble = Noise(first.wave.size(), -75);
+    for (size_t i = 0; i < babble.size(); i++)
+        babble[i] += (first.wave[i] + second.wave[i]) / 2 * Dbfs(farDbfs);
+
+    // At the microphone: a quiet room, the talker, then the far voices.
+    std::vector<double> live = Noise(Rate, -75);
+    for (double v : near.wave)
+        live.push_back(v * Dbfs(nearDbfs));
+    live.insert(live.end(), babble.begin(), babble.end());
+    std::vector<int16_t> heard = Samples(live);
+    FrontEnd frontEnd;
+    size_t before = Rate + near.wave.size() + Rate / 2;
+    frontEnd.Process(heard.data(), before);
+    double talkerGain = frontEnd.GainDb();
+    frontEnd.Process(heard.data() + before, heard.size() - before);
+    EXPECT_NEAR(frontEnd.GainDb(), talkerGain, 1);
+
+    // A recording: the far voices before the talker and on under it.
+    std::vector<double> wave(babble.begin(), babble.begin() + long(near.wave.size() + 2 * Rate));
+    for (size_t i = 0; i < near.wave.size(); i++)
+        wave[2 * Rate + i] += near.wave[i] * Dbfs(nearDbfs);
+    std::vector<int16_t> recording = Samples(wave);
+    FrontEnd primed;
+    primed.Prime(recording.data(), recording.size());
+    double primedGain = primed.GainDb();
+    EXPECT_LT(primedGain, -6 - nearDbfs + 1);
+    primed.Process(recording.data(), 2 * Rate);  // up to the talker
+    EXPECT_NEAR(primed.GainDb(), primedGain, 1);
+}
+
 // The room before the talker in a whole recording: a quieter stretch at its
 // start, after any digital silence of an input that was still closed; but
 // never the talker's own first sounds.
