@@ -11,9 +11,10 @@ static const double FirstMarginDb = 20;
 static const double MinSpeechDb = 30;
 static const double EndHysteresisDb = 3;
 static const double OverPeaksDb = 3;
-// Pre-roll frames this close to the background, or this far under the
-// onset, are silence or hiss: an utterance starts at the first frame above
-// both, less two frames for a soft first sound.
+// Pre-roll frames this close to the background, this far under the onset,
+// or under a babble's loud moments are silence, hiss or far voices: an
+// utterance starts at the first frame above all three, less two frames for a
+// soft first sound.
 static const double SoftSoundDb = 6;
 static const double UnderOnsetDb = 25;
 
@@ -63,7 +64,7 @@ void Endpointer::End(size_t keep, std::vector<Utterance>& done)
 void Endpointer::Start(double db)
 {
     double onset = *std::max_element(preRollDb_.end() - StartFrames, preRollDb_.end());
-    double soft = std::max(floor_ + SoftSoundDb, onset - UnderOnsetDb);
+    double soft = std::max({floor_ + SoftSoundDb, onset - UnderOnsetDb, peaks_});
     size_t first = 0;
     while (first < preRollDb_.size() && preRollDb_[first] < soft)
         first++;

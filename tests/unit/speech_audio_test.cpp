@@ -326,7 +326,8 @@ TEST(EndPointer, KeepsALongPhraseInOneBreathWhole)
 }
 
 // Far voices talking all the time have loud moments of their own: they are
-// the background, and a near talker 20 dB over them is heard alone.
+// the background, and a near talker 20 dB over them is heard alone, from
+// the first sound on.
 TEST(EndPointer, ANearTalkerOverABabbleOfFarVoices)
 {
     std::mt19937 random(7);
@@ -352,6 +353,8 @@ TEST(EndPointer, ANearTalkerOverABabbleOfFarVoices)
     ASSERT_EQ(found.size(), 1u);
     EXPECT_GE(found[0].size(), size_t(16000 * 0.5));
     EXPECT_LE(found[0].size(), size_t(16000 * 1.3));
+    auto begins = std::search(mix.begin(), mix.end(), found[0].begin(), found[0].begin() + 160);
+    EXPECT_GE(begins - mix.begin(), long(start - 3 * 160));
 }
 
 }  // namespace
