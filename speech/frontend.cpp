@@ -297,9 +297,20 @@ void FrontEnd::Follow(double db, double peakDb)
     } else {
         WordEnded();
     }
-    // Talk runs from a word until a longer pause; what was heard outside it
-    // tells the background's loud moments. Talk that never pauses is far
-    // voices: the background, and nothing it taught the gain holds.
+    FollowTalk(db);
+    // The background follows quiet frames down at once and rises slowly.
+    if (db < l.floorDb)
+        l.floorDb = db;
+    else
+        l.floorDb += std::min(FloorRiseDb, (db - l.floorDb) * 0.05);
+}
+
+// Talk runs from a word until a longer pause; what was heard outside it
+// tells the background's loud moments. Talk that never pauses is far voices:
+// the background, and nothing it taught the gain holds.
+void FrontEnd::FollowTalk(double db)
+{
+    Level& l = level_;
     l.heard.Add(db);
     if (l.loud > 0)
         l.pause = 0;
@@ -319,11 +330,6 @@ void FrontEnd::Follow(double db, double peakDb)
         l.speechPeakDb = l.talkPeakDb;
         l.gainDb = l.talkGainDb;
     }
-    // The background follows quiet frames down at once and rises slowly.
-    if (db < l.floorDb)
-        l.floorDb = db;
-    else
-        l.floorDb += std::min(FloorRiseDb, (db - l.floorDb) * 0.05);
 }
 
 // A word ended: the talker's level takes its peak in, and the gain moves

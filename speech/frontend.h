@@ -74,6 +74,7 @@ private:
     void Frame();
     void Lift(int16_t* frame, bool learn);
     void Follow(double db, double peakDb);
+    void FollowTalk(double db);
     void WordEnded();
 
     std::unique_ptr<SpeexPreprocessState_, Release> suppressor_;
