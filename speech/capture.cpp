@@ -199,11 +199,13 @@ void CaptureLoop(ListenState& state)
             continue;
         }
         // The meter is told of changes only: a quiet room costs no messages.
-        int level = hearing.Level();
-        if (level != lastLevelShown && GetTickCount() - lastLevel >= LevelInterval) {
+        if (GetTickCount() - lastLevel >= LevelInterval) {
             lastLevel = GetTickCount();
-            lastLevelShown = level;
-            state.Post(WMAPP_LEVEL, WPARAM(level * 0xFFFF / 100));
+            int level = hearing.TakeLevel();
+            if (level != lastLevelShown) {
+                lastLevelShown = level;
+                state.Post(WMAPP_LEVEL, WPARAM(level * 0xFFFF / 100));
+            }
         }
     }
 }

@@ -112,10 +112,18 @@ void Endpointer::LearnBackground(double db, bool onset)
         peaks_ = outside_.Percentile(95);
 }
 
+int Endpointer::TakeLevel()
+{
+    int level = loudest_ >= 0 ? loudest_ : level_;
+    loudest_ = -1;
+    return level;
+}
+
 void Endpointer::Frame(const int16_t* frame, std::vector<Utterance>& done)
 {
     double db = FrameDb(frame);
     level_ = int(std::lround(std::clamp(db / 90.3 * 100, 0.0, 100.0)));
+    loudest_ = std::max(loudest_, level_);
     // Until the background is known, the quietest frame may be a dip in a
     // babble of far voices: speech must stand out more.
     double margin = background_.Full() ? MarginDb : FirstMarginDb;

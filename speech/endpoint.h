@@ -55,8 +55,10 @@ public:
     // The input ended: an utterance in progress ends here.
     void Finish(std::vector<Utterance>& done);
     bool InSpeech() const { return speech_; }
-    // Loudness of the last frame, 0 (silence) to 100 (full scale).
-    int Level() const { return level_; }
+    // Loudness of the loudest frame since the last call, 0 (silence) to 100
+    // (full scale); of the last frame when none came since. Audio may come
+    // in bursts: a meter shows the words in them, not the pause after.
+    int TakeLevel();
 
 private:
     void Frame(const int16_t* frame, std::vector<Utterance>& done);
@@ -75,7 +77,8 @@ private:
     int loud_ = 0;    // loud frames in a row
     int quiet_ = 0;   // quiet frames in a row, in speech
     int frames_ = 0;  // frames since the utterance started
-    int level_ = 0;
+    int level_ = 0;    // of the last frame
+    int loudest_ = -1; // since the last TakeLevel; -1: no frame since
     double quietest_ = 0;  // lowest frame level in this utterance, dB
     uint32_t number_ = 0;  // of the utterance in progress
 };

@@ -26,8 +26,8 @@ public:
     // utterance in progress ends here.
     void Finish(std::vector<Utterance>& done);
     bool InSpeech() const { return endpointer_.InSpeech(); }
-    // Loudness of the last frame as the endpointer heard it, 0 to 100.
-    int Level() const { return endpointer_.Level(); }
+    // Loudness as the endpointer heard it since the last call, 0 to 100.
+    int TakeLevel() { return endpointer_.TakeLevel(); }
 
 private:
     void Hear(const int16_t* samples, size_t count, std::vector<Utterance>& done);

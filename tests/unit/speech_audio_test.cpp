@@ -325,6 +325,21 @@ TEST(EndPointer, KeepsALongPhraseInOneBreathWhole)
     EXPECT_GE(found[0].size(), phrase.size() + soft.size());
 }
 
+// A meter looks now and then while audio comes in bursts: it shows the
+// loudest sound since it last looked, not the silence a burst ended with.
+TEST(EndPointer, TheLevelIsTheLoudestSinceItWasLastTaken)
+{
+    Endpointer endpointer;
+    std::vector<Utterance> done;
+    std::vector<int16_t> burst = Join({Word(0.3), std::vector<int16_t>(1600)});
+    endpointer.Feed(burst.data(), burst.size(), done);
+    EXPECT_GT(endpointer.TakeLevel(), 70);
+    EXPECT_EQ(endpointer.TakeLevel(), 0);  // nothing since: the last frame's
+    std::vector<int16_t> word = Word(0.3);
+    endpointer.Feed(word.data(), word.size() / 2, done);
+    EXPECT_GT(endpointer.TakeLevel(), 70);
+}
+
 // Far voices talking all the time have loud moments of their own: they are
 // the background, and a near talker 20 dB over them is heard alone, from
 // the first sound on.
