@@ -10,7 +10,6 @@ static const double MarginDb = 10;
 static const double FirstMarginDb = 20;
 static const double MinSpeechDb = 30;
 static const double EndHysteresisDb = 3;
-static const double OverPeaksDb = 3;
 // Pre-roll frames this close to the background, this far under the onset,
 // or under a babble's loud moments are silence, hiss or far voices: an
 // utterance starts at the first frame above all three, less two frames for a

@@ -47,6 +47,9 @@ public:
     static constexpr int MinSpeechFrames = 15;  // shorter bursts are clicks, not words
     static constexpr int MaxSpeechFrames = 800; // longer is no command: cut and hand on
     static constexpr int BackgroundFrames = LastSecond::Frames; // the last second tells the background
+    // A talker nearer the microphone than far voices stands this far over
+    // their loud moments.
+    static constexpr double OverPeaksDb = 3;
 
     // Feeds audio; appends each utterance that paused or ended to done.
     void Feed(const int16_t* samples, size_t count, std::vector<Utterance>& done);

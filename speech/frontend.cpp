@@ -27,11 +27,8 @@ static const double FullScaleDb = 90.3;
 static const double TargetPeakDb = FullScaleDb - 6;
 static const double SpeechMarginDb = 15;
 static const double MinSpeechDb = 35;     // about -55 dBFS
-static const double OverPeaksDb = 3;      // over a babble's loud moments: a nearer talker
 static const int MinWordFrames = 5;       // shorter is a click or a key
 static const int MaxWordFrames = 300;     // 3 s
-static const int EndTalkFrames = 38;      // a pause longer than one between words
-static const int MaxTalkFrames = 800;     // without such a pause: far voices
 static const int LearnFrames = 100;       // 1 s
 static const double RiseDb = 0.25;        // per frame of a word, once it ended
 static const double FallDb = 1;           // per frame within a word; the limit below acts at once
@@ -159,6 +156,9 @@ const int16_t* RoomLeadIn(const int16_t* samples, size_t count)
     return open;
 }
 
+// The levels the gain follows are measured as the endpointer measures its frames.
+static_assert(FrontEnd::FrameSamples == Endpointer::FrameSamples);
+
 void FrontEnd::LearnNoise(const int16_t* room)
 {
     // Without a lead-in the suppressor hears a quiet room instead, so as not
@@ -280,7 +280,7 @@ void FrontEnd::Follow(double db, double peakDb)
     if (l.floorDb < 0)
         l.floorDb = db;
     // Far voices have words of their own; the talker's stand above them.
-    double peaks = l.outside.Full() ? l.outside.Percentile(95) + OverPeaksDb : 0;
+    double peaks = l.outside.Full() ? l.outside.Percentile(95) + Endpointer::OverPeaksDb : 0;
     if (heard_ >= LearnFrames && db > std::max({l.floorDb + SpeechMarginDb, MinSpeechDb, peaks})) {
         l.wordPeakDb = l.loud ? std::max(l.wordPeakDb, peakDb) : peakDb;
         l.wordQuietestDb = l.loud ? std::min(l.wordQuietestDb, db) : db;
@@ -305,8 +305,9 @@ void FrontEnd::Follow(double db, double peakDb)
         l.floorDb += std::min(FloorRiseDb, (db - l.floorDb) * 0.05);
 }
 
-// Talk runs from a word until a longer pause; what was heard outside it
-// tells the background's loud moments. Talk that never pauses is far voices:
+// Talk runs from a word until a pause as long as the one that ends an
+// utterance; what was heard outside it tells the background's loud moments.
+// Talk that never pauses for as long as an utterance may last is far voices:
 // the background, and nothing it taught the gain holds.
 void FrontEnd::FollowTalk(double db)
 {
@@ -314,7 +315,7 @@ void FrontEnd::FollowTalk(double db)
     l.heard.Add(db);
     if (l.loud > 0)
         l.pause = 0;
-    else if (l.talk > 0 && ++l.pause >= EndTalkFrames)
+    else if (l.talk > 0 && ++l.pause >= Endpointer::EndFrames)
         l.talk = 0;
     if (l.talk == 0 && l.loud > 0) {
         l.talkPeakDb = l.speechPeakDb;
@@ -324,7 +325,7 @@ void FrontEnd::FollowTalk(double db)
         l.talk++;
     else
         l.outside.Add(db);
-    if (l.talk > MaxTalkFrames) {
+    if (l.talk > Endpointer::MaxSpeechFrames) {
         l.outside = l.heard;
         l.talk = l.loud = 0;
         l.speechPeakDb = l.talkPeakDb;
