@@ -168,7 +168,7 @@ void FrontEnd::LearnNoise(const int16_t* room)
     for (int pass = 0; pass < LeadInRepeats; pass++)
         for (size_t f = 0; f < RoomSamples / FrameSamples; f++) {
             Suppress(room ? room + f * FrameSamples : silence.data(), thrownAway.data());
-            level_.heard.Add(FrameDb(thrownAway.data()));
+            level_.heard.Add(HeardDb(thrownAway.data()));
         }
     level_.outside = level_.heard;
     // The recording starts afresh, not where the last pass ended, and what
@@ -182,33 +182,37 @@ void FrontEnd::Prime(const int16_t* samples, size_t count)
     if (!samples)
         return;
     // The talker's level from a front end primed alike that hears it all
-    // once. A recording shorter than a lead-in teaches the suppressor nothing.
+    // once; then the suppressor learns the room at the gain the talker gets.
+    // A recording shorter than a lead-in teaches the suppressor nothing.
     FrontEnd ahead;
-    if (count >= RoomSamples) {
-        const int16_t* room = RoomLeadIn(samples, count);
-        LearnNoise(room);
+    const int16_t* room = count >= RoomSamples ? RoomLeadIn(samples, count) : nullptr;
+    if (count >= RoomSamples)
         ahead.LearnNoise(room);
-    }
     for (size_t at = 0; at + FrameSamples <= count; at += FrameSamples) {
         std::copy(samples + at, samples + at + FrameSamples, ahead.in_.begin());
         ahead.Frame();
     }
     ahead.WordEnded();
-    if (ahead.level_.speechPeakDb < 0)
-        return;
-    LastSecond room = level_.outside;
-    level_ = ahead.level_;
-    level_.heard = level_.outside = room;
-    level_.talk = level_.pause = 0;
-    level_.gainDb = TargetGainDb(level_.speechPeakDb);
-    level_.applied = std::pow(10, level_.gainDb / 20);
-    level_.loud = 0;
+    if (ahead.level_.speechPeakDb >= 0) {
+        level_ = ahead.level_;
+        level_.talk = level_.pause = 0;
+        level_.gainDb = TargetGainDb(level_.speechPeakDb);
+        level_.applied = std::pow(10, level_.gainDb / 20);
+        level_.loud = 0;
+    }
+    if (count >= RoomSamples)
+        LearnNoise(room);
 }
 
+// The talker is lifted before the suppressor, not after it: the suppressor
+// judges each band against a noise floor of its own that does not scale with
+// the input, and so ate into a quiet talker's soft sounds.
 void FrontEnd::Suppress(const int16_t* in, int16_t* out)
 {
     const Coefficients& c = HighPass();
     Biquad& s = highPass_;
+    std::array<double, FrameSamples> filtered;
+    double peak = 0;
     for (int i = 0; i < FrameSamples; i++) {
         double x = in[i];
         double y = c.b0 * x + c.b1 * s.x1 + c.b2 * s.x2 - c.a1 * s.y1 - c.a2 * s.y2;
@@ -218,12 +222,32 @@ void FrontEnd::Suppress(const int16_t* in, int16_t* out)
         s.x1 = x;
         s.y2 = s.y1;
         s.y1 = y;
-        double floor = Random();
-        out[i] = Saturate(y + FloorNoise * (floor - Random()));
+        filtered[size_t(i)] = y;
+        peak = std::max(peak, std::fabs(y));
     }
+    // The gain moves smoothly across the frame, never so far that a peak clips.
+    Level& l = level_;
+    double limit = peak > 0 ? 32767.0 / peak : 1e9;
+    double start = std::min(l.applied, limit);
+    double end = std::min(std::pow(10, l.gainDb / 20), limit);
+    for (int i = 0; i < FrameSamples; i++) {
+        double gain = start + (end - start) * (i + 1) / FrameSamples;
+        double floor = Random();
+        out[i] = Saturate(filtered[size_t(i)] * gain + FloorNoise * (floor - Random()));
+    }
+    l.applied = end;
     speex_preprocess_run(suppressor_.get(), out);
     if (std::any_of(in, in + FrameSamples, [](int16_t s) { return s != 0; }))
         heard_ = std::min(heard_ + 1, LearnFrames);
+}
+
+// A frame's level in dB as it came in, before the gain.
+double FrontEnd::HeardDb(const int16_t* frame) const
+{
+    double energy = 0;
+    for (int i = 0; i < FrameSamples; i++)
+        energy += double(frame[i]) * frame[i];
+    return 10 * std::log10(energy / FrameSamples / (level_.applied * level_.applied) + 1);
 }
 
 // Uniform in [0, 1), the same sequence for every front end.
@@ -244,36 +268,24 @@ void FrontEnd::Frame()
         return;
     }
     Suppress(in_.data(), out_.data());
-    Lift(out_.data(), !heldSilent_);
+    Listen(out_.data(), !heldSilent_);
     heldSilent_ = silent;
 }
 
-void FrontEnd::Lift(int16_t* frame, bool learn)
+void FrontEnd::Listen(const int16_t* frame, bool learn)
 {
-    int peak = 0;
-    double energy = 0;
-    for (int i = 0; i < FrameSamples; i++) {
-        peak = std::max(peak, std::abs(int(frame[i])));
-        energy += double(frame[i]) * frame[i];
-    }
-    if (learn)
-        Follow(10 * std::log10(energy / FrameSamples + 1), 20 * std::log10(peak + 1.0));
-    else
+    if (!learn) {
         WordEnded();
-
-    // The gain moves smoothly across the frame, never so far that a peak clips.
-    Level& l = level_;
-    double limit = peak > 0 ? 32767.0 / peak : 1e9;
-    double start = std::min(l.applied, limit);
-    double end = std::min(std::pow(10, l.gainDb / 20), limit);
-    if (start != 1 || end != 1)
-        for (int i = 0; i < FrameSamples; i++)
-            frame[i] = Saturate(frame[i] * (start + (end - start) * (i + 1) / FrameSamples));
-    l.applied = end;
+        return;
+    }
+    int peak = 0;
+    for (int i = 0; i < FrameSamples; i++)
+        peak = std::max(peak, std::abs(int(frame[i])));
+    Follow(HeardDb(frame), 20 * std::log10(peak / level_.applied + 1.0));
 }
 
 // The background and the talker's words, from a frame the suppressor let
-// through: its level and its peak.
+// through: its level and its peak as they came in, before the gain.
 void FrontEnd::Follow(double db, double peakDb)
 {
     Level& l = level_;

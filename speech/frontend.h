@@ -50,10 +50,10 @@ private:
     struct Biquad {
         double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
     };
-    // The slow gain after the suppressor. It follows the talker's words (runs
+    // The slow gain, before the suppressor. It follows the talker's words (runs
     // of loud frames), never a quiet room, a click or a steady noise.
     struct Level {
-        double floorDb = -1;        // background after the suppressor; < 0: nothing heard yet
+        double floorDb = -1;        // background after the suppressor, before the gain; < 0: nothing heard yet
         double speechPeakDb = -1;   // peaks of the talker's recent words; < 0: none heard yet
         double gainDb = 0;
         double applied = 1;         // gain at the end of the last frame
@@ -72,7 +72,8 @@ private:
     void Suppress(const int16_t* in, int16_t* out);
     double Random();
     void Frame();
-    void Lift(int16_t* frame, bool learn);
+    double HeardDb(const int16_t* frame) const;
+    void Listen(const int16_t* frame, bool learn);
     void Follow(double db, double peakDb);
     void FollowTalk(double db);
     void WordEnded();

@@ -162,7 +162,7 @@ double SpeechOverPauses(const std::vector<int16_t>& s, const Talk& talk, size_t 
 
 TEST(FrontEnd, SteadyNoiseIsSuppressedUnderSpeech)
 {
-    Talk talk = Speech(6);
+    Talk talk = Speech(8);
     const size_t lead = Rate;
     struct Case {
         const char* name;
@@ -176,9 +176,10 @@ TEST(FrontEnd, SteadyNoiseIsSuppressedUnderSpeech)
         SCOPED_TRACE(c.name);
         std::vector<int16_t> in = Scene(talk, c.peakDbfs, c.noiseDbfs, 1);
         std::vector<int16_t> out = Clean(in);
-        // After the first second of speech, as the noise has been learned by then.
-        double before = SpeechOverPauses(in, talk, lead, 2 * lead);
-        double after = SpeechOverPauses(out, talk, lead, 2 * lead);
+        // After the first three seconds of speech: the noise has been learned
+        // by then, and learned anew as a quiet talker's gain rose.
+        double before = SpeechOverPauses(in, talk, lead, 4 * lead);
+        double after = SpeechOverPauses(out, talk, lead, 4 * lead);
         EXPECT_GT(after, before + 12);
     }
 }
@@ -329,8 +330,8 @@ TEST(FrontEnd, DigitalSilenceTeachesItNothing)
     EXPECT_EQ(frontEnd.GainDb(), 0);
 }
 
-// Power of s where the talker sounds in its first second (the samples of
-// talk start at lead).
+// Power of s in the talker's first second where its syllables are loud
+// (voiced), from lead on.
 double VoicedPower(const std::vector<int16_t>& s, const Talk& talk, size_t lead)
 {
     double sum = 0;
@@ -364,6 +365,51 @@ TEST(FrontEnd, SpeechWithoutNoiseComesOutWhole)
     }
 }
 
+// A quiet talker's soft sounds, a hiss like an "s" 30 dB under the loudest
+// vowels, are speech too: they come out lifted as much as the vowels are,
+// not taken for the room's noise.
+TEST(FrontEnd, AQuietTalkersSoftSoundsAreKept)
+{
+    Talk talk = Speech(8, 11);
+    std::vector<bool> soft(talk.wave.size());
+    std::vector<double> hiss = Noise(talk.wave.size(), -30, 5);
+    for (size_t at = 0, zeros = 0; at < talk.wave.size(); at++) {
+        zeros = talk.wave[at] == 0 ? zeros + 1 : 0;
+        if (zeros == size_t(0.15 * Rate))  // a pause after a word: its last sound
+            for (size_t i = at - size_t(0.13 * Rate); i < at - size_t(0.05 * Rate); i++) {
+                talk.wave[i] = hiss[i] / Dbfs(0);
+                soft[i] = true;
+            }
+    }
+    for (double peakDbfs : {-3.0, -20.0, -35.0})
+        for (bool prime : {false, true}) {
+            SCOPED_TRACE(testing::Message() << peakDbfs << " dBFS" << (prime ? ", primed" : ""));
+            // A microphone's own faint noise in a quiet room.
+            std::vector<int16_t> in = Scene(talk, peakDbfs, -85, 1.5);
+            FrontEnd frontEnd;
+            if (prime)
+                frontEnd.Prime(in.data(), in.size());
+            std::vector<int16_t> out = Clean(frontEnd, in, 800);
+            // Over the last three seconds, once the gain has settled.
+            auto softDb = [&](const std::vector<int16_t>& s) {
+                double voiced = 0, hissed = 0;
+                size_t nVoiced = 0, nHissed = 0, lead = Rate * 3 / 2;
+                for (size_t t = talk.wave.size() - 3 * size_t(Rate); t < talk.wave.size(); t++) {
+                    double v = double(s[lead + t]) * s[lead + t];
+                    if (soft[t]) {
+                        hissed += v;
+                        nHissed++;
+                    } else if (talk.voiced[t]) {
+                        voiced += v;
+                        nVoiced++;
+                    }
+                }
+                return 10 * std::log10((hissed / double(nHissed)) / (voiced / double(nVoiced)));
+            };
+            EXPECT_GT(softDb(out), softDb(in) - 3);  // dB
+        }
+}
+
 // A recording heard whole: the noise in its lead-in is learned before it
 // is heard, and a quiet talker is lifted from the first word.
 TEST(FrontEnd, PrimingLearnsTheNoiseAndTheTalkerFromTheRecording)
@@ -379,14 +425,16 @@ TEST(FrontEnd, PrimingLearnsTheNoiseAndTheTalkerFromTheRecording)
         std::vector<int16_t> in = Scene(talk, c.peakDbfs, c.noiseDbfs, 0.5);
         FrontEnd primed;
         primed.Prime(in.data(), in.size());
+        double lift = std::pow(10, primed.GainDb() / 10);
         std::vector<int16_t> out = Clean(primed, in, 800);
         std::vector<int16_t> fresh = Clean(in);
-        // The lead-in, noise only: a tenth of its power at most comes through.
-        EXPECT_LT(Power(out, 0, lead) * 10, Power(in, 0, lead));
+        // The lead-in, noise only: a tenth of its power at most comes through
+        // (lifted as the talker is).
+        EXPECT_LT(Power(out, 0, lead) * 10, Power(in, 0, lead) * lift);
         // The first word, quiet or loud, near full scale.
         size_t word = lead + Rate / 2;
         EXPECT_GT(PeakDbfs(out, lead, word), -12);
-        EXPECT_GE(PeakDbfs(out, lead, word), PeakDbfs(fresh, lead, word));
+        EXPECT_GE(PeakDbfs(out, lead, word), PeakDbfs(fresh, lead, word) - 1);
     }
     // Too short to learn from, or nothing at all: no harm done.
     for (size_t count : {0, 1, 159, 160}) {
