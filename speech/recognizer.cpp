@@ -24,6 +24,7 @@ static const char* const Phones[] = {
     "P",  "R",  "S",  "SH", "T",  "TH", "UH", "UW", "V",  "W",  "Y",  "Z",  "ZH"};
 
 static const double LoopBeam = 1e-17;
+static const double LoopWordBeam = 1e-10;
 static const float SilenceProbability = 0.1f;
 static const float NoiseProbability = 0.01f;
 
@@ -39,7 +40,8 @@ static const double FramesPerPhoneSquaredWeight = -0.398;
 // said at any ordinary pace: a noise heard as words drawn out.
 static const double LongPhoneFrames = 14;
 static const double LongPhonesWeight = -14.57;     // per unit of log beyond it
-static const double Bias = -2.399;
+// Set on the tuning half: at 50, 2.2% of its other sentences pass.
+static const double Bias = -2.156;
 
 int Confidence(const Recognition& heard)
 {
@@ -136,13 +138,16 @@ bool Recognizer::Load(const std::string& folder, std::string& error)
     // takes most of an utterance's time (every phone is alive in every frame):
     // a narrower beam than the phrases' costs it little. Measured against
     // 1e-20: 1e-17 takes a tenth off the time and tells other sentences from
-    // the phrases as well; narrower starts to miss phrases.
+    // the phrases as well; narrower starts to miss phrases. Where a phone
+    // ends, the next ones need not start from far behind the best: 1e-10
+    // there takes a fifth off the time and tells them apart as well again.
     cmd_ln_t* config = ps_get_config(decoder_);
     const char* const beams[] = {"-beam", "-pbeam", "-wbeam"};
+    const double loopBeams[] = {LoopBeam, LoopBeam, LoopWordBeam};
     double saved[3];
     for (int i = 0; i < 3; i++) {
         saved[i] = cmd_ln_float64_r(config, beams[i]);
-        cmd_ln_set_float64_r(config, beams[i], LoopBeam);
+        cmd_ln_set_float64_r(config, beams[i], loopBeams[i]);
     }
     bool loopOk = SetGrammar(decoder_, LoopSearch, loop);
     for (int i = 0; i < 3; i++)
