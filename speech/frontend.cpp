@@ -194,7 +194,9 @@ void FrontEnd::Prime(const int16_t* samples, size_t count)
     }
     ahead.WordEnded();
     if (ahead.level_.speechPeakDb >= 0) {
+        LastSecond heard = level_.outside;  // as this one heard the room
         level_ = ahead.level_;
+        level_.heard = level_.outside = heard;
         level_.talk = level_.pause = 0;
         level_.gainDb = TargetGainDb(level_.speechPeakDb);
         level_.applied = std::pow(10, level_.gainDb / 20);
