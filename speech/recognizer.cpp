@@ -24,8 +24,9 @@ static const char* const Phones[] = {
     "P",  "R",  "S",  "SH", "T",  "TH", "UH", "UW", "V",  "W",  "Y",  "Z",  "ZH"};
 
 // Beams of the searches: for a state, a phone, and where a word ends. The
-// model's own, wider ones (1e-48, 1e-48, 7e-29) keep paths alive that never
-// win and let a phrase be matched through sounds it does not have.
+// phrases' are narrower than the model's own (1e-48, 1e-48, 7e-29): measured
+// on the tuning half, they keep 91 instead of 87% of its phrases at the same
+// share of other sentences passed, and take a quarter off the time.
 struct Beams {
     double state, phone, word;
 };
