@@ -23,21 +23,8 @@ static const char* const Phones[] = {
     "F",  "G",  "HH", "IH", "IY", "JH", "K",  "L",  "M",  "N",  "NG", "OW", "OY",
     "P",  "R",  "S",  "SH", "T",  "TH", "UH", "UW", "V",  "W",  "Y",  "Z",  "ZH"};
 
-// Beams of the searches: for a state, a phone, and where a word ends. The
-// phrases' are narrower than the model's own (1e-48, 1e-48, 7e-29): measured
-// on the tuning half, they keep 91 instead of 87% of its phrases at the same
-// share of other sentences passed, and take a quarter off the time.
-struct Beams {
-    double state, phone, word;
-};
-static const Beams PhraseBeams = {1e-30, 1e-30, 1e-20};
-// The loop only has to score what the phrases are measured against, and
-// takes most of an utterance's time (every phone is alive in every frame).
-// Measured against 1e-20: 1e-17 takes a tenth off the time and tells other
-// sentences from the phrases as well; narrower starts to miss phrases. Where
-// a phone ends, the next ones need not start from far behind the best: 1e-10
-// there takes a fifth off the time.
-static const Beams LoopBeams = {1e-17, 1e-17, 1e-10};
+static const double LoopBeam = 1e-17;
+static const double LoopWordBeam = 1e-10;
 static const float SilenceProbability = 0.1f;
 static const float NoiseProbability = 0.01f;
 
@@ -54,7 +41,7 @@ static const double FramesPerPhoneSquaredWeight = -0.398;
 static const double LongPhoneFrames = 14;
 static const double LongPhonesWeight = -14.57;     // per unit of log beyond it
 // Set on the tuning half: at 50, 2.2% of its other sentences pass.
-static const double Bias = -2.864;
+static const double Bias = -2.156;
 
 int Confidence(const Recognition& heard)
 {
@@ -76,21 +63,11 @@ int Confidence(const Recognition& heard)
 // is then no reason to miss it. Only these two fillers: the model's generic
 // speech filler would swallow other words around a phrase. The library's own
 // ps_set_jsgf_string keeps the parsed grammar forever, once per rebuild.
-static bool SetGrammar(ps_decoder_t* decoder, const char* name, const std::string& text,
-                       const Beams& beams)
+static bool SetGrammar(ps_decoder_t* decoder, const char* name, const std::string& text)
 {
     jsgf_t* jsgf = jsgf_parse_string(text.c_str(), nullptr);
     if (!jsgf)
         return false;
-    // A search takes its beams from the settings as it is made.
-    cmd_ln_t* config = ps_get_config(decoder);
-    const char* const names[] = {"-beam", "-pbeam", "-wbeam"};
-    const double wanted[] = {beams.state, beams.phone, beams.word};
-    double saved[3];
-    for (int i = 0; i < 3; i++) {
-        saved[i] = cmd_ln_float64_r(config, names[i]);
-        cmd_ln_set_float64_r(config, names[i], wanted[i]);
-    }
     bool ok = false;
     if (jsgf_rule_t* rule = jsgf_get_public_rule(jsgf)) {
         fsg_model_t* fsg = jsgf_build_fsg(jsgf, rule, ps_get_logmath(decoder),
@@ -103,8 +80,6 @@ static bool SetGrammar(ps_decoder_t* decoder, const char* name, const std::strin
         fsg_model_free(fsg);
     }
     jsgf_grammar_free(jsgf);
-    for (int i = 0; i < 3; i++)
-        cmd_ln_set_float64_r(config, names[i], saved[i]);
     return ok;
 }
 
@@ -159,7 +134,24 @@ bool Recognizer::Load(const std::string& folder, std::string& error)
         loop += (phone == Phones[0] ? " " : " | ") + word;
     }
     loop += " )+;\n";
-    bool loopOk = SetGrammar(decoder_, LoopSearch, loop, LoopBeams);
+    // The loop only has to score what the phrases are measured against, and
+    // takes most of an utterance's time (every phone is alive in every frame):
+    // a narrower beam than the phrases' costs it little. Measured against
+    // 1e-20: 1e-17 takes a tenth off the time and tells other sentences from
+    // the phrases as well; narrower starts to miss phrases. Where a phone
+    // ends, the next ones need not start from far behind the best: 1e-10
+    // there takes a fifth off the time and tells them apart as well again.
+    cmd_ln_t* config = ps_get_config(decoder_);
+    const char* const beams[] = {"-beam", "-pbeam", "-wbeam"};
+    const double loopBeams[] = {LoopBeam, LoopBeam, LoopWordBeam};
+    double saved[3];
+    for (int i = 0; i < 3; i++) {
+        saved[i] = cmd_ln_float64_r(config, beams[i]);
+        cmd_ln_set_float64_r(config, beams[i], loopBeams[i]);
+    }
+    bool loopOk = SetGrammar(decoder_, LoopSearch, loop);
+    for (int i = 0; i < 3; i++)
+        cmd_ln_set_float64_r(config, beams[i], saved[i]);
     if (!loopOk) {
         error = "cannot build the phone loop";
         ps_free(decoder_);
@@ -244,7 +236,7 @@ const Grammar& Recognizer::SetPhrases(const std::vector<std::wstring>& phrases)
             return found == pronunciations.end() ? std::vector<std::string>() : found->second;
         });
     haveGrammar_ = decoder_ && !grammar_.entries.empty() &&
-                   SetGrammar(decoder_, PhraseSearch, GrammarText(grammar_), PhraseBeams);
+                   SetGrammar(decoder_, PhraseSearch, GrammarText(grammar_));
     return grammar_;
 }
 
