@@ -17,12 +17,12 @@ static const double EndHysteresisDb = 3;
 static const double SoftSoundDb = 6;
 static const double UnderOnsetDb = 25;
 
-double FrameDb(const int16_t* frame)
+double FrameDb(const int16_t* frame, double gain)
 {
     double sum = 0;
     for (int i = 0; i < Endpointer::FrameSamples; i++)
         sum += double(frame[i]) * frame[i];
-    return 10 * std::log10(sum / Endpointer::FrameSamples + 1);
+    return 10 * std::log10(sum / Endpointer::FrameSamples / (gain * gain) + 1);
 }
 
 void Endpointer::Feed(const int16_t* samples, size_t count, std::vector<Utterance>& done)

@@ -22,8 +22,8 @@ struct Utterance {
 };
 
 // Loudness of one frame of Endpointer::FrameSamples samples, in dB: 0 is
-// silence, 90.3 full scale.
-double FrameDb(const int16_t* frame);
+// silence, 90.3 full scale. With a gain: as it was before that gain.
+double FrameDb(const int16_t* frame, double gain = 1);
 
 // The levels of the last second's 10 ms frames, dB.
 struct LastSecond {

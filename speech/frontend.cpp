@@ -168,7 +168,7 @@ void FrontEnd::LearnNoise(const int16_t* room)
     for (int pass = 0; pass < LeadInRepeats; pass++)
         for (size_t f = 0; f < RoomSamples / FrameSamples; f++) {
             Suppress(room ? room + f * FrameSamples : silence.data(), thrownAway.data());
-            level_.heard.Add(HeardDb(thrownAway.data()));
+            level_.heard.Add(FrameDb(thrownAway.data(), level_.applied));
         }
     level_.outside = level_.heard;
     // The recording starts afresh, not where the last pass ended, and what
@@ -185,8 +185,9 @@ void FrontEnd::Prime(const int16_t* samples, size_t count)
     // once; then the suppressor learns the room at the gain the talker gets.
     // A recording shorter than a lead-in teaches the suppressor nothing.
     FrontEnd ahead;
-    const int16_t* room = count >= RoomSamples ? RoomLeadIn(samples, count) : nullptr;
-    if (count >= RoomSamples)
+    bool learnRoom = count >= RoomSamples;
+    const int16_t* room = learnRoom ? RoomLeadIn(samples, count) : nullptr;
+    if (learnRoom)
         ahead.LearnNoise(room);
     for (size_t at = 0; at + FrameSamples <= count; at += FrameSamples) {
         std::copy(samples + at, samples + at + FrameSamples, ahead.in_.begin());
@@ -202,7 +203,7 @@ void FrontEnd::Prime(const int16_t* samples, size_t count)
         level_.applied = std::pow(10, level_.gainDb / 20);
         level_.loud = 0;
     }
-    if (count >= RoomSamples)
+    if (learnRoom)
         LearnNoise(room);
 }
 
@@ -243,15 +244,6 @@ void FrontEnd::Suppress(const int16_t* in, int16_t* out)
         heard_ = std::min(heard_ + 1, LearnFrames);
 }
 
-// A frame's level in dB as it came in, before the gain.
-double FrontEnd::HeardDb(const int16_t* frame) const
-{
-    double energy = 0;
-    for (int i = 0; i < FrameSamples; i++)
-        energy += double(frame[i]) * frame[i];
-    return 10 * std::log10(energy / FrameSamples / (level_.applied * level_.applied) + 1);
-}
-
 // Uniform in [0, 1), the same sequence for every front end.
 double FrontEnd::Random()
 {
@@ -283,7 +275,7 @@ void FrontEnd::Listen(const int16_t* frame, bool learn)
     int peak = 0;
     for (int i = 0; i < FrameSamples; i++)
         peak = std::max(peak, std::abs(int(frame[i])));
-    Follow(HeardDb(frame), 20 * std::log10(peak / level_.applied + 1.0));
+    Follow(FrameDb(frame, level_.applied), 20 * std::log10(peak / level_.applied + 1.0));
 }
 
 // The background and the talker's words, from a frame the suppressor let

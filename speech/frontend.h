@@ -72,7 +72,6 @@ private:
     void Suppress(const int16_t* in, int16_t* out);
     double Random();
     void Frame();
-    double HeardDb(const int16_t* frame) const;
     void Listen(const int16_t* frame, bool learn);
     void Follow(double db, double peakDb);
     void FollowTalk(double db);
