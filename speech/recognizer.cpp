@@ -300,6 +300,12 @@ static std::vector<int16_t> OverNoiseFloor(const int16_t* samples, size_t count,
     return out;
 }
 
+// How far under the median level of a phrase's words a frame still counts
+// as loud. Measured: 10 dB does as well; the middle of the range alone
+// counted a reverberant room's echo as other words (held voices, reverb:
+// 74 -> 84% heard right).
+static const double UnderWordsDb = 6;
+
 static bool IsFiller(const std::string& word)
 {
     return word.empty() || word[0] == '<' || word[0] == '[';
@@ -342,9 +348,23 @@ Recognition Recognizer::Recognize(const int16_t* samples, size_t count)
             ckd_free(phones);
         }
     }
+    // A frame is loud over the middle of the utterance's range, and near the
+    // level of the phrase's own words: other words around a phrase come from
+    // its talker, at that level; a room's echo of the words and far voices
+    // lie under it.
+    std::vector<double> wordLevels;
+    for (size_t f = 0; f < levels.size(); f++)
+        if (inWord[f])
+            wordLevels.push_back(levels[f]);
+    double bar = quiet + 0.5 * (loud - quiet);
+    if (!wordLevels.empty()) {
+        auto middle = wordLevels.begin() + wordLevels.size() / 2;
+        std::nth_element(wordLevels.begin(), middle, wordLevels.end());
+        bar = std::max(bar, *middle - UnderWordsDb);
+    }
     int loudFrames = 0, outside = 0;
     for (size_t f = 0; f < levels.size(); f++)
-        if (levels[f] > quiet + 0.5 * (loud - quiet)) {
+        if (levels[f] > bar) {
             loudFrames++;
             outside += !inWord[f];
         }

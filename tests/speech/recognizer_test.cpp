@@ -136,6 +136,49 @@ TEST_F(RecognizerTest, OtherSentencesAndNoiseAreNotHeard)
     }
 }
 
+// The utterance in a room with hard walls, some way from the microphone: the
+// words and their echo, as loud as they are and dying away over a second.
+std::vector<int16_t> InAnEchoingRoom(const std::vector<int16_t>& speech)
+{
+    std::mt19937 random(11);
+    std::normal_distribution<double> gauss(0, 1);
+    const size_t tail = RecognizerRate;
+    std::vector<double> response(tail);
+    response[0] = 1;
+    for (size_t i = RecognizerRate / 100; i < tail; i++)  // first reflections after 10 ms
+        response[i] = 0.04 * gauss(random) * std::exp(-6.9 * double(i) / double(tail));
+    std::vector<double> wet(speech.size() + tail);
+    for (size_t i = 0; i < speech.size(); i++)
+        if (speech[i])
+            for (size_t k = 0; k < tail; k++)
+                wet[i + k] += speech[i] * response[k];
+    double peak = 1;
+    for (double x : wet)
+        peak = std::max(peak, std::abs(x));
+    std::vector<int16_t> out(wet.size());
+    for (size_t i = 0; i < wet.size(); i++)
+        out[i] = int16_t(std::lround(wet[i] * 16000 / peak));
+    return out;
+}
+
+TEST_F(RecognizerTest, HearsThePhrasesInAnEchoingRoom)
+{
+    recognizer->SetPhrases(Phrases);
+    struct Case {
+        const char* said;
+        const char* heard;
+    } cases[] = {
+        {"open my documents", "open my documents"},
+        {"shut down computer", "shut down computer"},
+        {"switch to browser", "switch to browser"},
+        {"could you scroll down for me please", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        EXPECT_EQ(Hear(WithQuiet(InAnEchoingRoom(Speak(c.said, "en-us+m3")))), c.heard);
+    }
+}
+
 TEST_F(RecognizerTest, ListensOnlyForTheCurrentPhrases)
 {
     std::vector<int16_t> said = Speak("scroll down");
