@@ -40,7 +40,7 @@ static const double FramesPerPhoneSquaredWeight = -0.398;
 // said at any ordinary pace: a noise heard as words drawn out.
 static const double LongPhoneFrames = 14;
 static const double LongPhonesWeight = -14.57;     // per unit of log beyond it
-// Set on the tuning half: at 50, 2.2% of its other sentences pass.
+// Set on the tuning half: at 50, 1.9% of its other sentences pass.
 static const double Bias = -2.156;
 
 int Confidence(const Recognition& heard)
@@ -280,8 +280,13 @@ static std::vector<double> FrameLevels(const int16_t* samples, size_t count)
 // The utterance over a floor of faint noise, this far under its loud
 // frames: exact digital silence (a muted or noise-gated input, a synthesized
 // recording) beside loud speech is nothing the model heard in training, and
-// it hears loud speech worse than quiet speech then.
-static const double NoiseFloorDb = 50;
+// it hears loud speech worse than quiet speech then. The floor also covers
+// what lies far under the words (a room's echo, what the noise suppressor
+// leaves), which differ from room to room: measured on the tuning half, 41 dB
+// under the loud frames hears more than 50 (clean 87.8 -> 90.7%, reverb and
+// other rooms 78.5 -> 84.2%); 38 more still but runs more commands in
+// conversation, and 65 far fewer (clean 80.5%).
+static const double NoiseFloorDb = 41;
 
 static std::vector<int16_t> OverNoiseFloor(const int16_t* samples, size_t count, double loudDb)
 {
