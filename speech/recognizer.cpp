@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "speech/endpoint.h"
+#include "speech/gaussians.h"
 #include "speech/pronounce.h"
 #include "speech/wav.h"
 
@@ -25,6 +26,7 @@ static const char* const Phones[] = {
 
 static const double LoopBeam = 1e-17;
 static const double LoopWordBeam = 1e-10;
+static const int LoopGaussianSearchEvery = 2;  // frames
 static const float SilenceProbability = 0.1f;
 static const float NoiseProbability = 0.01f;
 
@@ -41,7 +43,7 @@ static const double FramesPerPhoneSquaredWeight = -0.398;
 static const double LongPhoneFrames = 14;
 static const double LongPhonesWeight = -14.57;     // per unit of log beyond it
 // Set on the tuning half: at 50, 1.9% of its other sentences pass.
-static const double Bias = -2.156;
+static const double Bias = -3.072;
 
 int Confidence(const Recognition& heard)
 {
@@ -384,8 +386,18 @@ Recognition Recognizer::Recognize(const int16_t* samples, size_t count)
         if (joined == result.words)
             entry = int(i);
     }
-    if (entry < 0 || result.wordFrames <= 0 ||
-        !Decode(LoopSearch, heard.data(), count, loopScore, loopWords, loopSegments))
+    if (entry < 0 || result.wordFrames <= 0)
+        return result;
+    // Scoring the loop, every phone is alive in every frame and most of the
+    // time goes to finding each frame's best Gaussians; every other frame
+    // keeps the ones found before. Measured: decoding takes 44 instead of
+    // 54 ms, and with the bias set again the phrases are told from other
+    // speech as well.
+    int searchEvery = SetGaussianSearchEvery(decoder_, LoopGaussianSearchEvery);
+    bool loopOk = Decode(LoopSearch, heard.data(), count, loopScore, loopWords, loopSegments);
+    if (searchEvery > 0)
+        SetGaussianSearchEvery(decoder_, searchEvery);
+    if (!loopOk)
         return result;
     // The loop's acoustic score frame by frame (a segment's shared out
     // evenly), then summed in the words' frames and in the rest.

@@ -17,10 +17,12 @@ file(GLOB _sphinx_sources
     ${_sb}/src/libsphinxbase/lm/*.c
     ${_sb}/src/libsphinxbase/fe/*.c
     ${_ps}/src/libpocketsphinx/*.c)
-add_library(sphinx STATIC ${_sphinx_sources})
+# With them, our one reach into pocketsphinx's model structure.
+add_library(sphinx STATIC ${_sphinx_sources} ${CMAKE_SOURCE_DIR}/speech/gaussians.c)
 # Our configuration headers come before the ones the source packages carry.
 target_include_directories(sphinx BEFORE PRIVATE ${CMAKE_SOURCE_DIR}/speech/sphinx
     ${_sb}/include/sphinxbase)
+target_include_directories(sphinx PRIVATE ${CMAKE_SOURCE_DIR} ${_ps}/src/libpocketsphinx)
 target_include_directories(sphinx SYSTEM PUBLIC ${CMAKE_SOURCE_DIR}/speech/sphinx
     ${_sb}/include ${_ps}/include)
 target_compile_definitions(sphinx PRIVATE HAVE_CONFIG_H)

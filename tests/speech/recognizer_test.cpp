@@ -179,6 +179,24 @@ TEST_F(RecognizerTest, HearsThePhrasesInAnEchoingRoom)
     }
 }
 
+// Nothing carries over from one utterance to the next: not the dither, nor
+// the cheaper settings the phone loop is scored with.
+TEST_F(RecognizerTest, HearsAnUtteranceAlikeEveryTime)
+{
+    recognizer->SetPhrases(Phrases);
+    std::vector<int16_t> said = WithQuiet(Speak("switch to browser"));
+    std::vector<int16_t> other = WithQuiet(Speak("the meeting starts at ten", "en-us+f2"));
+    Recognition first = recognizer->Recognize(said.data(), said.size());
+    recognizer->Recognize(other.data(), other.size());
+    Recognition again = recognizer->Recognize(said.data(), said.size());
+    ASSERT_GE(first.entry, 0);
+    EXPECT_EQ(again.entry, first.entry);
+    EXPECT_EQ(again.confidence, first.confidence);
+    EXPECT_EQ(again.wordFrames, first.wordFrames);
+    EXPECT_EQ(again.wordGap, first.wordGap);
+    EXPECT_EQ(again.restGap, first.restGap);
+}
+
 TEST_F(RecognizerTest, ListensOnlyForTheCurrentPhrases)
 {
     std::vector<int16_t> said = Speak("scroll down");
