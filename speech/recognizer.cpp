@@ -308,9 +308,10 @@ static std::vector<int16_t> OverNoiseFloor(const int16_t* samples, size_t count,
 }
 
 // How far under the median level of a phrase's words a frame still counts
-// as loud. Measured: 10 dB does as well; the middle of the range alone
-// counted a reverberant room's echo as other words (held voices, reverb:
-// 74 -> 84% heard right).
+// as loud. Measured on the tuning half: 10 dB does as well; the middle of
+// the range alone counted a reverberant room's echo as other words (reverb,
+// telephone, tilt and clipping: 76.8 -> 78.5% heard right, clean 86.9 ->
+// 87.8%).
 static const double UnderWordsDb = 6;
 
 static bool IsFiller(const std::string& word)
