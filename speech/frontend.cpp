@@ -18,6 +18,7 @@ static const double FloorNoise = 32;
 static const int LeadInRepeats = 5;
 static const double LeadInBelowDb = 6;
 static const double SteadyDb = 4;  // its loudest 10 ms over its mean
+static const long ClosedSamples = FrontEnd::FrameSamples;  // zeros in a row of an input still closed
 
 // The gain, in the endpointer's dB (0: silence, 90.3: full scale). A word is
 // a run of frames well above the background; longer runs are a noise the
@@ -126,8 +127,11 @@ const int16_t* RoomLeadIn(const int16_t* samples, size_t count)
     if (!samples)
         return nullptr;
     // A muted or noise-gated input hands on exact zeros until it opens: the
-    // room is what it hears once open.
+    // room is what it hears once open. A few zeros are only where a faint
+    // room's sound, or far voices, cross zero: not an input that opened.
     const int16_t* open = std::find_if(samples, samples + count, [](int16_t x) { return x != 0; });
+    if (open - samples < ClosedSamples)
+        open = samples;
     count -= size_t(open - samples);
     // The lead-in is the room where it is clearly quieter than the loudest
     // stretch of the recording. One that starts with speech at once has none.

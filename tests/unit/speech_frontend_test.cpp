@@ -506,6 +506,11 @@ TEST(FrontEnd, TheRoomIsTheLeadInBeforeTheTalker)
     };
     const std::vector<int16_t> closed(Rate * 4 / 10, 0), hiss = Samples(Noise(Rate / 2, -60));
     const std::vector<int16_t> talker = speech(-35), soft = speech(-50);
+    // Far voices start where they cross zero: a few zeros, no closed input.
+    std::vector<double> farWave = Speech(1, 9).wave;
+    for (double& v : farWave)
+        v *= Dbfs(-55);
+    const std::vector<int16_t> far = Samples(farWave);
     struct Case {
         const char* what;
         std::vector<int16_t> recording;
@@ -514,6 +519,7 @@ TEST(FrontEnd, TheRoomIsTheLeadInBeforeTheTalker)
         {"a hiss before the talker", join({hiss, talker}), 0},
         {"a closed input, then a hiss, then the talker", join({closed, hiss, talker}),
          closed.size()},
+        {"far voices before the talker", join({far, talker}), 0},
         {"the talker at once", talker, SIZE_MAX},
         {"a closed input that opens with the talker", join({closed, talker}), SIZE_MAX},
         {"a closed input that opens with a soft first word",
