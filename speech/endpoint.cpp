@@ -15,6 +15,11 @@ static const double EndHysteresisDb = 3;
 // utterance starts at the first frame above all three, less two frames for a
 // soft first sound.
 static const double SoftSoundDb = 6;
+// A noise suppressor that learned a steady noise lets a swell of it of a few
+// dB through as a burst far over the background. Speech also rises this far
+// over the loud moments of the room's last second in the input itself,
+// before the front end cleaned it; a swell of the noise does not.
+static const double OverInputPeaksDb = 2;
 static const double UnderOnsetDb = 25;
 
 double FrameDb(const int16_t* frame, double gain)
@@ -45,7 +50,8 @@ void Endpointer::Finish(std::vector<Utterance>& done)
     pending_.clear();
     audio_.clear();
     preRollDb_.clear();
-    loud_ = 0;
+    inputs_.clear();
+    loud_ = above_ = 0;
 }
 
 void Endpointer::End(size_t keep, std::vector<Utterance>& done)
@@ -62,17 +68,21 @@ void Endpointer::End(size_t keep, std::vector<Utterance>& done)
 
 void Endpointer::Start(double db)
 {
-    double onset = *std::max_element(preRollDb_.end() - StartFrames, preRollDb_.end());
+    // The onset is where the frames first stood out, though the input may
+    // have risen enough to tell them from a swell of the noise only later.
+    auto first = preRollDb_.end() - long(std::min<size_t>(above_, preRollDb_.size()));
+    double onset = *std::max_element(first, first + StartFrames);
     double soft = std::max({floor_ + SoftSoundDb, onset - UnderOnsetDb, peaks_});
-    size_t first = 0;
-    while (first < preRollDb_.size() && preRollDb_[first] < soft)
-        first++;
-    first -= std::min<size_t>(first, 2);
-    audio_.erase(audio_.begin(), audio_.begin() + first * FrameSamples);
+    size_t from = 0;
+    while (from < preRollDb_.size() && preRollDb_[from] < soft)
+        from++;
+    from -= std::min<size_t>(from, 2);
+    audio_.erase(audio_.begin(), audio_.begin() + from * FrameSamples);
     preRollDb_.clear();
     speech_ = true;
     quietest_ = db;
     frames_ = loud_;
+    above_ = 0;
     quiet_ = 0;
     number_++;
 }
@@ -89,6 +99,26 @@ void Endpointer::Learn(const int16_t* samples, size_t count)
 {
     for (size_t at = 0; samples && at + FrameSamples <= count; at += FrameSamples)
         LearnBackground(FrameDb(samples + at), false);
+}
+
+void Endpointer::InputLevels(const std::vector<double>& levels, bool learn)
+{
+    if (learn)
+        for (double db : levels)
+            LearnInput(db);
+    else
+        inputs_.insert(inputs_.end(), levels.begin(), levels.end());
+}
+
+// Until a second was heard, speech may have come with the first frame: the
+// quietest one stands for the room, as for the background.
+void Endpointer::LearnInput(double db)
+{
+    inputBackground_.Add(db);
+    inputPeaks_ = inputBackground_.Full()
+                      ? inputBackground_.Percentile(90)
+                      : *std::min_element(inputBackground_.levels.begin(),
+                                          inputBackground_.levels.begin() + long(inputBackground_.heard));
 }
 
 void Endpointer::LearnBackground(double db, bool onset)
@@ -127,12 +157,20 @@ void Endpointer::Frame(const int16_t* frame, std::vector<Utterance>& done)
     // babble of far voices: speech must stand out more.
     double margin = background_.Full() ? MarginDb : FirstMarginDb;
     double start = std::max({floor_ + margin, peaks_ + OverPeaksDb, MinSpeechDb});
+    double input = db;
+    if (!inputs_.empty()) {
+        input = inputs_.front();
+        inputs_.pop_front();
+    }
     audio_.insert(audio_.end(), frame, frame + FrameSamples);
     if (!speech_) {
-        loud_ = db > start && background_.heard >= LearnFrames ? loud_ + 1 : 0;
-        LearnBackground(db, loud_ > 0);
+        bool stands = db > start && background_.heard >= LearnFrames;
+        above_ = stands ? above_ + 1 : 0;
+        loud_ = stands && input > inputPeaks_ + OverInputPeaksDb ? loud_ + 1 : 0;
+        LearnBackground(db, above_ > 0);
+        LearnInput(input);
         preRollDb_.push_back(db);
-        size_t keep = size_t(PreRollFrames + loud_) * FrameSamples;
+        size_t keep = size_t(PreRollFrames + std::min(above_, PreRollFrames)) * FrameSamples;
         if (audio_.size() > keep)
             audio_.erase(audio_.begin(), audio_.end() - keep);
         if (preRollDb_.size() > audio_.size() / FrameSamples)

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 // The microphone hands audio on in buffers of this many samples (50 ms): the
@@ -55,6 +56,10 @@ public:
     void Feed(const int16_t* samples, size_t count, std::vector<Utterance>& done);
     // Audio of the room before any speech, only to learn its background.
     void Learn(const int16_t* samples, size_t count);
+    // The levels of the frames to come as they were before a front end
+    // cleaned them (see FrontEnd::TakeInputLevels), in order; or, with learn,
+    // of the room before any speech. Without them a frame's own level counts.
+    void InputLevels(const std::vector<double>& levels, bool learn = false);
     // The input ended: an utterance in progress ends here.
     void Finish(std::vector<Utterance>& done);
     bool InSpeech() const { return speech_; }
@@ -68,6 +73,7 @@ private:
     void Start(double db);
     void End(size_t keep, std::vector<Utterance>& done);
     void LearnBackground(double db, bool onset);
+    void LearnInput(double db);
 
     std::vector<int16_t> pending_;  // part of a frame
     std::vector<int16_t> audio_;    // pre-roll, or the utterance so far
@@ -76,8 +82,12 @@ private:
     double floor_ = 0;              // background level, dB
     LastSecond outside_;            // frames outside speech and its onset
     double peaks_ = 0;              // the background's loud moments, dB
+    std::deque<double> inputs_;     // levels before the front end, of the frames to come
+    LastSecond inputBackground_;    // of them, outside speech
+    double inputPeaks_ = 0;         // its loud moments, dB
     bool speech_ = false;
     int loud_ = 0;    // loud frames in a row
+    int above_ = 0;   // frames in a row over the start level, loud in the input or not
     int quiet_ = 0;   // quiet frames in a row, in speech
     int frames_ = 0;  // frames since the utterance started
     int level_ = 0;    // of the last frame

@@ -106,6 +106,12 @@ void FrontEnd::Process(int16_t* samples, size_t count)
     }
 }
 
+void FrontEnd::TakeInputLevels(std::vector<double>& levels)
+{
+    levels.insert(levels.end(), inputLevels_.begin(), inputLevels_.end());
+    inputLevels_.clear();
+}
+
 void FrontEnd::Flush(std::vector<int16_t>& tail)
 {
     int rest = fill_;
@@ -219,7 +225,7 @@ void FrontEnd::Suppress(const int16_t* in, int16_t* out)
     const Coefficients& c = HighPass();
     Biquad& s = highPass_;
     std::array<double, FrameSamples> filtered;
-    double peak = 0;
+    double peak = 0, energy = 0;
     for (int i = 0; i < FrameSamples; i++) {
         double x = in[i];
         double y = c.b0 * x + c.b1 * s.x1 + c.b2 * s.x2 - c.a1 * s.y1 - c.a2 * s.y2;
@@ -231,7 +237,9 @@ void FrontEnd::Suppress(const int16_t* in, int16_t* out)
         s.y1 = y;
         filtered[size_t(i)] = y;
         peak = std::max(peak, std::fabs(y));
+        energy += y * y;
     }
+    inputDb_ = 10 * std::log10(energy / FrameSamples + 1);
     // The gain moves smoothly across the frame, never so far that a peak clips.
     Level& l = level_;
     double limit = peak > 0 ? 32767.0 / peak : 1e9;
@@ -263,9 +271,11 @@ void FrontEnd::Frame()
     bool silent = std::all_of(in_.begin(), in_.end(), [](int16_t s) { return s == 0; });
     if (silent && heldSilent_) {
         out_.fill(0);
+        inputLevels_.push_back(0);
         return;
     }
     Suppress(in_.data(), out_.data());
+    inputLevels_.push_back(inputDb_);
     Listen(out_.data(), !heldSilent_);
     heldSilent_ = silent;
 }

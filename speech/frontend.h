@@ -42,6 +42,10 @@ public:
     void Prime(const int16_t* samples, size_t count);
 
     double GainDb() const { return level_.gainDb; }
+    // The level of each frame as it came in (dB as FrameDb, before the gain
+    // and the suppressor), in the order the frames came, since the last call.
+    // A cleaned frame goes out DelaySamples after its input.
+    void TakeInputLevels(std::vector<double>& levels);
 
 private:
     struct Release {
@@ -86,4 +90,6 @@ private:
     std::array<int16_t, FrameSamples> in_{};   // the frame being filled
     std::array<int16_t, FrameSamples> out_{};  // the last frame cleaned, going out as in_ fills
     int fill_ = 0;
+    double inputDb_ = 0;              // of the frame Suppress had last
+    std::vector<double> inputLevels_;  // not yet taken
 };

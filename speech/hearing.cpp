@@ -23,8 +23,12 @@ void Hearing::Prime(const int16_t* samples, size_t count)
     std::vector<int16_t> room(RoomBeforeSamples);
     for (size_t i = 0; lead && i < room.size(); i++)
         room[i] = lead[i % RoomSamples];
-    if (frontEnd_)
+    if (frontEnd_) {
         frontEnd_->Process(room.data(), room.size());
+        levels_.clear();
+        frontEnd_->TakeInputLevels(levels_);
+        endpointer_.InputLevels(levels_, true);
+    }
     endpointer_.Learn(room.data(), room.size());
 }
 
@@ -40,6 +44,9 @@ void Hearing::Feed(const int16_t* samples, size_t count, std::vector<Utterance>&
         size_t n = std::min(PieceSamples, count - at);
         buffer_.assign(samples + at, samples + at + n);
         frontEnd_->Process(buffer_.data(), n);
+        levels_.clear();
+        frontEnd_->TakeInputLevels(levels_);
+        endpointer_.InputLevels(levels_);
         Hear(buffer_.data(), n, done);
     }
 }
@@ -49,6 +56,9 @@ void Hearing::Finish(std::vector<Utterance>& done)
     if (frontEnd_) {
         buffer_.clear();
         frontEnd_->Flush(buffer_);
+        levels_.clear();
+        frontEnd_->TakeInputLevels(levels_);
+        endpointer_.InputLevels(levels_);
         Hear(buffer_.data(), buffer_.size(), done);
         delay_ = FrontEnd::DelaySamples;
     }

@@ -35,5 +35,6 @@ private:
     std::optional<FrontEnd> frontEnd_;
     Endpointer endpointer_;
     std::vector<int16_t> buffer_;
+    std::vector<double> levels_;  // of the input frames the front end cleaned
     size_t delay_ = FrontEnd::DelaySamples;  // the front end's first samples: silence it adds
 };

@@ -581,4 +581,29 @@ TEST(Hearing, IsTheFrontEndThenTheEndpointerInAnyPieces)
     }
 }
 
+// A room's steady noise that swells by a few dB comes out of the suppressor,
+// which learned it, as a burst far over the background; in the input it
+// rose no more than a swell does. It is no utterance, and a talker who
+// speaks while it lasts is heard in one, from the first word.
+TEST(Hearing, ANoiseThatSwellsIsNoSpeech)
+{
+    const size_t second = Rate;
+    const Talk talk = Speech(1.2, 3);
+    for (double swellDb : {2.0, 3.0}) {
+        SCOPED_TRACE(swellDb);
+        std::vector<double> wave = Noise(5 * second, -45);
+        for (size_t i = 2 * second; i < 4 * second; i++)
+            wave[i] *= std::pow(10, swellDb / 20);
+        EXPECT_TRUE(Hear(Hearing(), Samples(wave), 800, false).empty());
+        for (size_t i = 0; i < talk.wave.size(); i++)
+            wave[2 * second + second / 2 + i] += talk.wave[i] * Dbfs(-20);
+        Utterances heard = Hear(Hearing(), Samples(wave), 800, false);
+        ASSERT_FALSE(heard.empty());
+        for (const Utterance& u : heard)
+            EXPECT_EQ(u.number, heard.back().number);
+        EXPECT_TRUE(heard.back().whole);
+        EXPECT_GE(heard.back().audio.size(), talk.wave.size());
+    }
+}
+
 }  // namespace
