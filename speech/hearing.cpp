@@ -25,9 +25,7 @@ void Hearing::Prime(const int16_t* samples, size_t count)
         room[i] = lead[i % RoomSamples];
     if (frontEnd_) {
         frontEnd_->Process(room.data(), room.size());
-        levels_.clear();
-        frontEnd_->TakeInputLevels(levels_);
-        endpointer_.InputLevels(levels_, true);
+        PassInputLevels(true);
     }
     endpointer_.Learn(room.data(), room.size());
 }
@@ -44,9 +42,7 @@ void Hearing::Feed(const int16_t* samples, size_t count, std::vector<Utterance>&
         size_t n = std::min(PieceSamples, count - at);
         buffer_.assign(samples + at, samples + at + n);
         frontEnd_->Process(buffer_.data(), n);
-        levels_.clear();
-        frontEnd_->TakeInputLevels(levels_);
-        endpointer_.InputLevels(levels_);
+        PassInputLevels(false);
         Hear(buffer_.data(), n, done);
     }
 }
@@ -56,13 +52,20 @@ void Hearing::Finish(std::vector<Utterance>& done)
     if (frontEnd_) {
         buffer_.clear();
         frontEnd_->Flush(buffer_);
-        levels_.clear();
-        frontEnd_->TakeInputLevels(levels_);
-        endpointer_.InputLevels(levels_);
+        PassInputLevels(false);
         Hear(buffer_.data(), buffer_.size(), done);
         delay_ = FrontEnd::DelaySamples;
     }
     endpointer_.Finish(done);
+}
+
+// The endpointer tells speech from a swell of the noise by the input's own
+// levels, frame by frame with what the front end hands on.
+void Hearing::PassInputLevels(bool learn)
+{
+    levels_.clear();
+    frontEnd_->TakeInputLevels(levels_);
+    endpointer_.InputLevels(levels_, learn);
 }
 
 void Hearing::Hear(const int16_t* samples, size_t count, std::vector<Utterance>& done)

@@ -31,6 +31,7 @@ public:
 
 private:
     void Hear(const int16_t* samples, size_t count, std::vector<Utterance>& done);
+    void PassInputLevels(bool learn);
 
     std::optional<FrontEnd> frontEnd_;
     Endpointer endpointer_;
