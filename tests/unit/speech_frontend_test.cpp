@@ -552,8 +552,9 @@ Utterances Hear(Hearing hearing, const std::vector<int16_t>& audio, size_t piece
     return done;
 }
 
-// The chain is the front end, lined up, then the endpointer, whatever the
-// buffers. A primed recording is heard alike in any buffers too.
+// The chain is the front end, lined up, then the endpointer with the levels
+// the front end heard, whatever the buffers. A primed recording is heard
+// alike in any buffers too.
 TEST(Hearing, IsTheFrontEndThenTheEndpointerInAnyPieces)
 {
     Talk talk = Speech(3, 9);
@@ -568,7 +569,10 @@ TEST(Hearing, IsTheFrontEndThenTheEndpointerInAnyPieces)
             } else {
                 FrontEnd frontEnd;
                 std::vector<int16_t> clean = Clean(frontEnd, in, in.size());
+                std::vector<double> levels;
+                frontEnd.TakeInputLevels(levels);
                 Endpointer endpointer;
+                endpointer.InputLevels(levels);
                 endpointer.Feed(clean.data(), clean.size(), expected);
                 endpointer.Finish(expected);
             }
