@@ -57,7 +57,7 @@ public:
     // Audio of the room before any speech, only to learn its background.
     void Learn(const int16_t* samples, size_t count);
     // The levels of the frames to come as they were before a front end
-    // cleaned them (see FrontEnd::TakeInputLevels), in order; or, with learn,
+    // cleaned them (see FrontEnd::Process), in order; or, with learn,
     // of the room before any speech. Without them a frame's own level counts.
     void InputLevels(const std::vector<double>& levels, bool learn = false);
     // The input ended: an utterance in progress ends here.

@@ -85,7 +85,7 @@ FrontEnd::FrontEnd() : suppressor_(speex_preprocess_state_init(FrameSamples, Rat
     speex_preprocess_ctl(suppressor_.get(), SPEEX_PREPROCESS_SET_DEREVERB, &off);
 }
 
-void FrontEnd::Process(int16_t* samples, size_t count)
+void FrontEnd::Process(int16_t* samples, size_t count, std::vector<double>* inputLevels)
 {
     if (!samples)
         return;
@@ -100,28 +100,22 @@ void FrontEnd::Process(int16_t* samples, size_t count)
         samples += n;
         count -= n;
         if (fill_ == FrameSamples) {
-            Frame();
+            Frame(inputLevels);
             fill_ = 0;
         }
     }
 }
 
-void FrontEnd::TakeInputLevels(std::vector<double>& levels)
-{
-    levels.insert(levels.end(), inputLevels_.begin(), inputLevels_.end());
-    inputLevels_.clear();
-}
-
-void FrontEnd::Flush(std::vector<int16_t>& tail)
+void FrontEnd::Flush(std::vector<int16_t>& tail, std::vector<double>* inputLevels)
 {
     int rest = fill_;
     tail.insert(tail.end(), out_.begin() + rest, out_.end());
     std::fill(in_.begin() + rest, in_.end(), int16_t(0));
-    Frame();
+    Frame(inputLevels);
     tail.insert(tail.end(), out_.begin(), out_.end());
     if (rest > 0) {
         in_.fill(0);
-        Frame();
+        Frame(inputLevels);
         tail.insert(tail.end(), out_.begin(), out_.begin() + rest);
     }
     out_.fill(0);
@@ -201,7 +195,7 @@ void FrontEnd::Prime(const int16_t* samples, size_t count)
         ahead.LearnNoise(room);
     for (size_t at = 0; at + FrameSamples <= count; at += FrameSamples) {
         std::copy(samples + at, samples + at + FrameSamples, ahead.in_.begin());
-        ahead.Frame();
+        ahead.Frame(nullptr);
     }
     ahead.WordEnded();
     if (ahead.level_.speechPeakDb >= 0) {
@@ -220,7 +214,7 @@ void FrontEnd::Prime(const int16_t* samples, size_t count)
 // The talker is lifted before the suppressor, not after it: the suppressor
 // judges each band against a noise floor of its own that does not scale with
 // the input, and so ate into a quiet talker's soft sounds.
-void FrontEnd::Suppress(const int16_t* in, int16_t* out)
+double FrontEnd::Suppress(const int16_t* in, int16_t* out)
 {
     const Coefficients& c = HighPass();
     Biquad& s = highPass_;
@@ -239,7 +233,6 @@ void FrontEnd::Suppress(const int16_t* in, int16_t* out)
         peak = std::max(peak, std::fabs(y));
         energy += y * y;
     }
-    inputDb_ = 10 * std::log10(energy / FrameSamples + 1);
     // The gain moves smoothly across the frame, never so far that a peak clips.
     Level& l = level_;
     double limit = peak > 0 ? 32767.0 / peak : 1e9;
@@ -254,6 +247,7 @@ void FrontEnd::Suppress(const int16_t* in, int16_t* out)
     speex_preprocess_run(suppressor_.get(), out);
     if (std::any_of(in, in + FrameSamples, [](int16_t s) { return s != 0; }))
         heard_ = std::min(heard_ + 1, LearnFrames);
+    return 10 * std::log10(energy / FrameSamples + 1);
 }
 
 // Uniform in [0, 1), the same sequence for every front end.
@@ -266,16 +260,18 @@ double FrontEnd::Random()
 // Exact digital silence (a device that gives nothing, the gaps Wine's capture
 // leaves) is no sound of the room: neither the suppressor nor the gain learns
 // from it, so that the noise after it is still known.
-void FrontEnd::Frame()
+void FrontEnd::Frame(std::vector<double>* inputLevels)
 {
     bool silent = std::all_of(in_.begin(), in_.end(), [](int16_t s) { return s == 0; });
     if (silent && heldSilent_) {
         out_.fill(0);
-        inputLevels_.push_back(0);
+        if (inputLevels)
+            inputLevels->push_back(0);
         return;
     }
-    Suppress(in_.data(), out_.data());
-    inputLevels_.push_back(inputDb_);
+    double inputDb = Suppress(in_.data(), out_.data());
+    if (inputLevels)
+        inputLevels->push_back(inputDb);
     Listen(out_.data(), !heldSilent_);
     heldSilent_ = silent;
 }

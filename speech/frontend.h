@@ -30,11 +30,14 @@ public:
 
     FrontEnd();
 
-    // Cleans count samples in place; buffers may have any size.
-    void Process(int16_t* samples, size_t count);
+    // Cleans count samples in place; buffers may have any size. Appends to
+    // inputLevels, if given, the level of each frame that came in whole (dB
+    // as FrameDb, before the gain and the suppressor); its cleaned frame goes
+    // out DelaySamples after it.
+    void Process(int16_t* samples, size_t count, std::vector<double>* inputLevels = nullptr);
     // The input ended: appends the DelaySamples still held back (cleaned with
     // silence after them) and starts over as if nothing was held.
-    void Flush(std::vector<int16_t>& tail);
+    void Flush(std::vector<int16_t>& tail, std::vector<double>* inputLevels = nullptr);
     // For a whole recording that did not come through the running stream: the
     // suppressor learns the noise from its lead-in, and the gain the talker's
     // level from all of it, as the stream would have from what came before.
@@ -42,10 +45,6 @@ public:
     void Prime(const int16_t* samples, size_t count);
 
     double GainDb() const { return level_.gainDb; }
-    // The level of each frame as it came in (dB as FrameDb, before the gain
-    // and the suppressor), in the order the frames came, since the last call.
-    // A cleaned frame goes out DelaySamples after its input.
-    void TakeInputLevels(std::vector<double>& levels);
 
 private:
     struct Release {
@@ -73,9 +72,9 @@ private:
     };
 
     void LearnNoise(const int16_t* room);  // a RoomLeadIn, or nullptr for a quiet room
-    void Suppress(const int16_t* in, int16_t* out);
+    double Suppress(const int16_t* in, int16_t* out);  // the input's level, dB as FrameDb
     double Random();
-    void Frame();
+    void Frame(std::vector<double>* inputLevels);
     void Listen(const int16_t* frame, bool learn);
     void Follow(double db, double peakDb);
     void FollowTalk(double db);
@@ -90,6 +89,4 @@ private:
     std::array<int16_t, FrameSamples> in_{};   // the frame being filled
     std::array<int16_t, FrameSamples> out_{};  // the last frame cleaned, going out as in_ fills
     int fill_ = 0;
-    double inputDb_ = 0;              // of the frame Suppress had last
-    std::vector<double> inputLevels_;  // not yet taken
 };

@@ -24,8 +24,9 @@ void Hearing::Prime(const int16_t* samples, size_t count)
     for (size_t i = 0; lead && i < room.size(); i++)
         room[i] = lead[i % RoomSamples];
     if (frontEnd_) {
-        frontEnd_->Process(room.data(), room.size());
-        PassInputLevels(true);
+        levels_.clear();
+        frontEnd_->Process(room.data(), room.size(), &levels_);
+        endpointer_.InputLevels(levels_, true);
     }
     endpointer_.Learn(room.data(), room.size());
 }
@@ -41,8 +42,9 @@ void Hearing::Feed(const int16_t* samples, size_t count, std::vector<Utterance>&
     for (size_t at = 0; at < count; at += PieceSamples) {
         size_t n = std::min(PieceSamples, count - at);
         buffer_.assign(samples + at, samples + at + n);
-        frontEnd_->Process(buffer_.data(), n);
-        PassInputLevels(false);
+        levels_.clear();
+        frontEnd_->Process(buffer_.data(), n, &levels_);
+        endpointer_.InputLevels(levels_);
         Hear(buffer_.data(), n, done);
     }
 }
@@ -51,21 +53,13 @@ void Hearing::Finish(std::vector<Utterance>& done)
 {
     if (frontEnd_) {
         buffer_.clear();
-        frontEnd_->Flush(buffer_);
-        PassInputLevels(false);
+        levels_.clear();
+        frontEnd_->Flush(buffer_, &levels_);
+        endpointer_.InputLevels(levels_);
         Hear(buffer_.data(), buffer_.size(), done);
         delay_ = FrontEnd::DelaySamples;
     }
     endpointer_.Finish(done);
-}
-
-// The endpointer tells speech from a swell of the noise by the input's own
-// levels, frame by frame with what the front end hands on.
-void Hearing::PassInputLevels(bool learn)
-{
-    levels_.clear();
-    frontEnd_->TakeInputLevels(levels_);
-    endpointer_.InputLevels(levels_, learn);
 }
 
 void Hearing::Hear(const int16_t* samples, size_t count, std::vector<Utterance>& done)

@@ -31,11 +31,12 @@ public:
 
 private:
     void Hear(const int16_t* samples, size_t count, std::vector<Utterance>& done);
-    void PassInputLevels(bool learn);
 
     std::optional<FrontEnd> frontEnd_;
     Endpointer endpointer_;
     std::vector<int16_t> buffer_;
-    std::vector<double> levels_;  // of the input frames the front end cleaned
+    // The input's level of each frame the front end cleaned: the endpointer
+    // tells speech from a swell of the noise by them.
+    std::vector<double> levels_;
     size_t delay_ = FrontEnd::DelaySamples;  // the front end's first samples: silence it adds
 };

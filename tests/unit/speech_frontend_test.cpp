@@ -104,19 +104,21 @@ std::vector<int16_t> Scene(const Talk& talk, double peakDbfs, double noiseDbfs, 
 
 // The front end's output lined up with its input: the delay taken off, the
 // held-back end added.
-std::vector<int16_t> Clean(FrontEnd& frontEnd, std::vector<int16_t> audio, size_t piece)
+std::vector<int16_t> Clean(FrontEnd& frontEnd, std::vector<int16_t> audio, size_t piece,
+                           std::vector<double>* inputLevels = nullptr)
 {
     for (size_t at = 0; at < audio.size(); at += piece)
-        frontEnd.Process(audio.data() + at, std::min(piece, audio.size() - at));
-    frontEnd.Flush(audio);
+        frontEnd.Process(audio.data() + at, std::min(piece, audio.size() - at), inputLevels);
+    frontEnd.Flush(audio, inputLevels);
     audio.erase(audio.begin(), audio.begin() + FrontEnd::DelaySamples);
     return audio;
 }
 
-std::vector<int16_t> Clean(const std::vector<int16_t>& audio, size_t piece = 800)
+std::vector<int16_t> Clean(const std::vector<int16_t>& audio, size_t piece = 800,
+                           std::vector<double>* inputLevels = nullptr)
 {
     FrontEnd frontEnd;
-    return Clean(frontEnd, audio, piece);
+    return Clean(frontEnd, audio, piece, inputLevels);
 }
 
 double Power(const std::vector<int16_t>& s, size_t from, size_t to)
@@ -567,10 +569,8 @@ TEST(Hearing, IsTheFrontEndThenTheEndpointerInAnyPieces)
             if (prime) {
                 expected = Hear(Hearing(), in, in.size(), true);
             } else {
-                FrontEnd frontEnd;
-                std::vector<int16_t> clean = Clean(frontEnd, in, in.size());
                 std::vector<double> levels;
-                frontEnd.TakeInputLevels(levels);
+                std::vector<int16_t> clean = Clean(in, in.size(), &levels);
                 Endpointer endpointer;
                 endpointer.InputLevels(levels);
                 endpointer.Feed(clean.data(), clean.size(), expected);
