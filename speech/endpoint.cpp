@@ -95,6 +95,12 @@ double LastSecond::Percentile(int percent) const
     return *at;
 }
 
+double LastSecond::Background(int percent) const
+{
+    return Full() ? Percentile(percent)
+                  : *std::min_element(levels.begin(), levels.begin() + long(heard));
+}
+
 void Endpointer::Learn(const int16_t* samples, size_t count)
 {
     for (size_t at = 0; samples && at + FrameSamples <= count; at += FrameSamples)
@@ -110,15 +116,10 @@ void Endpointer::InputLevels(const std::vector<double>& levels, bool learn)
         inputs_.insert(inputs_.end(), levels.begin(), levels.end());
 }
 
-// Until a second was heard, speech may have come with the first frame: the
-// quietest one stands for the room, as for the background.
 void Endpointer::LearnInput(double db)
 {
     inputBackground_.Add(db);
-    inputPeaks_ = inputBackground_.Full()
-                      ? inputBackground_.Percentile(90)
-                      : *std::min_element(inputBackground_.levels.begin(),
-                                          inputBackground_.levels.begin() + long(inputBackground_.heard));
+    inputPeaks_ = inputBackground_.Background(90);
 }
 
 void Endpointer::LearnBackground(double db, bool onset)
@@ -128,9 +129,7 @@ void Endpointer::LearnBackground(double db, bool onset)
     // over it. Until a second was heard, it is the quietest frame: speech may
     // have come with the first one.
     background_.Add(db);
-    floor_ = background_.Full() ? background_.Percentile(30)
-                                : *std::min_element(background_.levels.begin(),
-                                                    background_.levels.begin() + long(background_.heard));
+    floor_ = background_.Background(30);
     // A babble of far voices has loud moments of its own; a talker nearer
     // the microphone is louder still. What may be a talker's onset does not
     // tell.

@@ -34,6 +34,9 @@ struct LastSecond {
     void Add(double db) { levels[heard++ % Frames] = db; }
     bool Full() const { return heard >= Frames; }
     double Percentile(int percent) const;  // the level this share stays under
+    // The same once a second was heard; until then the quietest frame so
+    // far, as speech may have come with the first one. At least one added.
+    double Background(int percent) const;
 };
 
 class Endpointer {
