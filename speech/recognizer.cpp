@@ -3,7 +3,6 @@
 #include <pocketsphinx.h>
 #include <sphinxbase/ckd_alloc.h>
 #include <sphinxbase/err.h>
-#include <sphinxbase/genrand.h>
 #include <sphinxbase/jsgf.h>
 
 #include <algorithm>
@@ -106,11 +105,14 @@ bool Recognizer::Load(const std::string& folder, std::string& error)
     std::string hmm = folder + "/en-us";
     // The endpointer has already cut the utterance out, and a grammar of a few
     // phrases is matched more reliably without silence and noise inserted
-    // between its words. Dither keeps digital silence (exact zeros, as from a
-    // muted device or a synthesized recording) from skewing the cepstral mean.
+    // between its words. No dither: every utterance is decoded over a floor of
+    // faint noise of its own (OverNoiseFloor), so digital silence never
+    // reaches the model, and dither's random numbers are one generator shared
+    // by every decoder. Measured against dither: as good or a little better
+    // on both halves (clean 91.5 -> 91.8% tuning, 90.7 -> 91.0% held).
     cmd_ln_t* settings = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(),
                                    "-remove_silence", "no", "-remove_noise", "no",
-                                   "-fsgusefiller", "no", "-dither", "yes",
+                                   "-fsgusefiller", "no", "-dither", "no",
                                    nullptr);
     if (!settings) {
         error = "cannot configure the recognizer";
@@ -247,9 +249,6 @@ bool Recognizer::Decode(const char* search, const int16_t* samples, size_t count
 {
     if (ps_set_search(decoder_, search) < 0 || ps_start_utt(decoder_) < 0)
         return false;
-    // The same dither for every pass: an utterance is heard the same way
-    // whatever was heard before it.
-    genrand_seed(1);
     ps_process_raw(decoder_, samples, count, FALSE, TRUE);
     ps_end_utt(decoder_);
     int32 best = 0;

@@ -179,8 +179,8 @@ TEST_F(RecognizerTest, HearsThePhrasesInAnEchoingRoom)
     }
 }
 
-// Nothing carries over from one utterance to the next: not the dither, nor
-// the cheaper settings the phone loop is scored with.
+// Nothing carries over from one utterance to the next: not the cheaper
+// settings the phone loop is scored with, nor anything of the last pass.
 TEST_F(RecognizerTest, HearsAnUtteranceAlikeEveryTime)
 {
     recognizer->SetPhrases(Phrases);
