@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "speech/endpoint.h"
 #include "speech/gaussians.h"
@@ -84,10 +86,41 @@ static bool SetGrammar(ps_decoder_t* decoder, const char* name, const std::strin
     return ok;
 }
 
+// A decoder of the acoustic model. The endpointer has already cut the
+// utterance out, and a grammar of a few phrases is matched more reliably
+// without silence and noise inserted between its words. No dither: every
+// utterance is decoded over a floor of faint noise of its own
+// (OverNoiseFloor), so digital silence never reaches the model, and dither's
+// random numbers are one generator shared by both decoders. Measured against
+// dither: as good or a little better on both halves (clean 91.5 -> 91.8%
+// tuning, 90.7 -> 91.0% held).
+static ps_decoder_t* NewDecoder(const std::string& hmm)
+{
+    cmd_ln_t* settings = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(),
+                                   "-remove_silence", "no", "-remove_noise", "no",
+                                   "-fsgusefiller", "no", "-dither", "no",
+                                   nullptr);
+    if (!settings)
+        return nullptr;
+    ps_decoder_t* decoder = ps_init(settings);
+    cmd_ln_free_r(settings);
+    return decoder;
+}
+
 Recognizer::~Recognizer()
+{
+    Unload();
+}
+
+void Recognizer::Unload()
 {
     if (decoder_)
         ps_free(decoder_);
+    if (loop_)
+        ps_free(loop_);
+    decoder_ = loop_ = nullptr;
+    dictionary_.clear();
+    added_.clear();
 }
 
 bool Recognizer::Load(const std::string& folder, std::string& error)
@@ -100,39 +133,24 @@ bool Recognizer::Load(const std::string& folder, std::string& error)
         error = "cannot read the dictionary " + dict;
         return false;
     }
-    dictionary_.assign(bytes.begin(), bytes.end());
     err_set_logfp(nullptr);
     std::string hmm = folder + "/en-us";
-    // The endpointer has already cut the utterance out, and a grammar of a few
-    // phrases is matched more reliably without silence and noise inserted
-    // between its words. No dither: every utterance is decoded over a floor of
-    // faint noise of its own (OverNoiseFloor), so digital silence never
-    // reaches the model, and dither's random numbers are one generator shared
-    // by every decoder. Measured against dither: as good or a little better
-    // on both halves (clean 91.5 -> 91.8% tuning, 90.7 -> 91.0% held).
-    cmd_ln_t* settings = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(),
-                                   "-remove_silence", "no", "-remove_noise", "no",
-                                   "-fsgusefiller", "no", "-dither", "no",
-                                   nullptr);
-    if (!settings) {
-        error = "cannot configure the recognizer";
-        return false;
-    }
-    decoder_ = ps_init(settings);
-    cmd_ln_free_r(settings);
-    if (!decoder_) {
+    // The phone loop has a decoder of its own, so that both passes can run
+    // at once.
+    decoder_ = NewDecoder(hmm);
+    loop_ = decoder_ ? NewDecoder(hmm) : nullptr;
+    if (!loop_) {
         error = "cannot load the acoustic model from " + hmm;
-        dictionary_.clear();
+        Unload();
         return false;
     }
+    dictionary_.assign(bytes.begin(), bytes.end());
     std::string loop = "#JSGF V1.0;\ngrammar loop;\npublic <loop> = (";
     for (const char* phone : Phones) {
         std::string word = std::string("phone-") + phone;
-        if (ps_add_word(decoder_, word.c_str(), phone, FALSE) < 0 ||
-            !added_.insert(word).second) {
+        if (ps_add_word(loop_, word.c_str(), phone, FALSE) < 0) {
             error = "the acoustic model lacks the phone " + std::string(phone);
-            ps_free(decoder_);
-            decoder_ = nullptr;
+            Unload();
             return false;
         }
         loop += (phone == Phones[0] ? " " : " | ") + word;
@@ -145,23 +163,21 @@ bool Recognizer::Load(const std::string& folder, std::string& error)
     // the phrases as well; narrower starts to miss phrases. Where a phone
     // ends, the next ones need not start from far behind the best: 1e-10
     // there takes a fifth off the time and tells them apart as well again.
-    cmd_ln_t* config = ps_get_config(decoder_);
-    const char* const beams[] = {"-beam", "-pbeam", "-wbeam"};
-    const double loopBeams[] = {LoopBeam, LoopBeam, LoopWordBeam};
-    double saved[3];
-    for (int i = 0; i < 3; i++) {
-        saved[i] = cmd_ln_float64_r(config, beams[i]);
-        cmd_ln_set_float64_r(config, beams[i], loopBeams[i]);
-    }
-    bool loopOk = SetGrammar(decoder_, LoopSearch, loop);
-    for (int i = 0; i < 3; i++)
-        cmd_ln_set_float64_r(config, beams[i], saved[i]);
-    if (!loopOk) {
+    cmd_ln_t* config = ps_get_config(loop_);
+    cmd_ln_set_float64_r(config, "-beam", LoopBeam);
+    cmd_ln_set_float64_r(config, "-pbeam", LoopBeam);
+    cmd_ln_set_float64_r(config, "-wbeam", LoopWordBeam);
+    if (!SetGrammar(loop_, LoopSearch, loop)) {
         error = "cannot build the phone loop";
-        ps_free(decoder_);
-        decoder_ = nullptr;
+        Unload();
         return false;
     }
+    // Scoring the loop, every phone is alive in every frame and most of the
+    // time goes to finding each frame's best Gaussians; every other frame
+    // keeps the ones found before. Measured: decoding takes 44 instead of
+    // 54 ms, and with the bias set again the phrases are told from other
+    // speech as well.
+    SetGaussianSearchEvery(loop_, LoopGaussianSearchEvery);
     return true;
 }
 
@@ -244,19 +260,19 @@ const Grammar& Recognizer::SetPhrases(const std::vector<std::wstring>& phrases)
     return grammar_;
 }
 
-bool Recognizer::Decode(const char* search, const int16_t* samples, size_t count, int& score,
-                        std::string& words, std::vector<Segment>& segments)
+bool Recognizer::Pass::Decode(ps_decoder_t* decoder, const char* search,
+                              const std::vector<int16_t>& samples)
 {
-    if (ps_set_search(decoder_, search) < 0 || ps_start_utt(decoder_) < 0)
+    if (ps_set_search(decoder, search) < 0 || ps_start_utt(decoder) < 0)
         return false;
-    ps_process_raw(decoder_, samples, count, FALSE, TRUE);
-    ps_end_utt(decoder_);
+    ps_process_raw(decoder, samples.data(), samples.size(), FALSE, TRUE);
+    ps_end_utt(decoder);
     int32 best = 0;
-    const char* hyp = ps_get_hyp(decoder_, &best);
+    const char* hyp = ps_get_hyp(decoder, &best);
     score = best;
     words = hyp ? hyp : "";
     segments.clear();
-    for (ps_seg_t* seg = ps_seg_iter(decoder_); seg; seg = ps_seg_next(seg)) {
+    for (ps_seg_t* seg = ps_seg_iter(decoder); seg; seg = ps_seg_next(seg)) {
         Segment one;
         const char* word = ps_seg_word(seg);
         one.word = word ? word : "";
@@ -266,7 +282,8 @@ bool Recognizer::Decode(const char* search, const int16_t* samples, size_t count
         one.acoustic = acoustic;
         segments.push_back(one);
     }
-    return hyp != nullptr;
+    ok = hyp != nullptr;
+    return ok;
 }
 
 // The level of each frame, in dB.
@@ -323,9 +340,6 @@ Recognition Recognizer::Recognize(const int16_t* samples, size_t count)
     Recognition result;
     if (!decoder_ || !haveGrammar_ || !count)
         return result;
-    int phraseScore = 0, loopScore = 0;
-    std::string loopWords;
-    std::vector<Segment> phraseSegments, loopSegments;
     std::vector<double> levels = FrameLevels(samples, count);
     std::vector<double> sorted = levels;
     std::sort(sorted.begin(), sorted.end());
@@ -333,15 +347,30 @@ Recognition Recognizer::Recognize(const int16_t* samples, size_t count)
     double loud = sorted.empty() ? 0 : sorted[sorted.size() * 9 / 10];
     result.snrDb = loud - quiet;
     std::vector<int16_t> heard = OverNoiseFloor(samples, count, loud);
-    if (!Decode(PhraseSearch, heard.data(), count, phraseScore, result.words, phraseSegments))
+    // The phone loop is scored on a thread of its own while the phrases are
+    // decoded: an utterance is heard in the time of the longer pass, not of
+    // both. Where no thread can be had, one pass follows the other.
+    Pass phrases, loop;
+    auto scoreLoop = [&] { loop.Decode(loop_, LoopSearch, heard); };
+    std::thread loopThread;
+    try {
+        loopThread = std::thread(scoreLoop);
+    } catch (const std::system_error&) {
+        scoreLoop();
+    }
+    phrases.Decode(decoder_, PhraseSearch, heard);
+    if (loopThread.joinable())
+        loopThread.join();
+    if (!phrases.ok)
         return result;
+    result.words = phrases.words;
     result.frames = ps_get_n_frames(decoder_);
     // Frames and phones of the words themselves, without the silence and
     // noise around and between them; and how much of the loud part of the
     // utterance the words leave out, as other words around a phrase are.
     std::vector<bool> inWord(std::max<size_t>(levels.size(), size_t(std::max(result.frames, 0))));
     double phraseInWords = 0, phraseRest = 0;
-    for (const Segment& seg : phraseSegments) {
+    for (const Segment& seg : phrases.segments) {
         if (IsFiller(seg.word)) {
             phraseRest += seg.acoustic;
             continue;
@@ -388,21 +417,12 @@ Recognition Recognizer::Recognize(const int16_t* samples, size_t count)
     }
     if (entry < 0 || result.wordFrames <= 0)
         return result;
-    // Scoring the loop, every phone is alive in every frame and most of the
-    // time goes to finding each frame's best Gaussians; every other frame
-    // keeps the ones found before. Measured: decoding takes 44 instead of
-    // 54 ms, and with the bias set again the phrases are told from other
-    // speech as well.
-    int searchEvery = SetGaussianSearchEvery(decoder_, LoopGaussianSearchEvery);
-    bool loopOk = Decode(LoopSearch, heard.data(), count, loopScore, loopWords, loopSegments);
-    if (searchEvery > 0)
-        SetGaussianSearchEvery(decoder_, searchEvery);
-    if (!loopOk)
+    if (!loop.ok)
         return result;
     // The loop's acoustic score frame by frame (a segment's shared out
     // evenly), then summed in the words' frames and in the rest.
     std::vector<double> loopFrame(inWord.size());
-    for (const Segment& seg : loopSegments) {
+    for (const Segment& seg : loop.segments) {
         int n = seg.last - seg.first + 1;
         for (int f = std::max(seg.first, 0); f <= seg.last && size_t(f) < loopFrame.size(); f++)
             loopFrame[size_t(f)] = double(seg.acoustic) / n;
@@ -415,7 +435,7 @@ Recognition Recognizer::Recognize(const int16_t* samples, size_t count)
     result.restGap = (loopRest - phraseRest) / restFrames;
 
     result.entry = entry;
-    result.perFrame = double(phraseScore - loopScore) / result.wordFrames;
+    result.perFrame = double(phrases.score - loop.score) / result.wordFrames;
     result.confidence = Confidence(result);
     return result;
 }

@@ -1,6 +1,7 @@
 // The recognizer: decodes one utterance against the grammar of the active
 // phrases, checks it against a loop of free phones, and rates the match.
-// Portable over pocketsphinx; the speech service runs it on its own thread.
+// Portable over pocketsphinx; the speech service runs it on its own thread,
+// and it scores the phone loop on a second one.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -62,12 +63,20 @@ private:
         int first, last;  // frames
         int acoustic;     // score
     };
-    bool Decode(const char* search, const int16_t* samples, size_t count, int& score,
-                std::string& words, std::vector<Segment>& segments);
+    // One decoding of an utterance: the best path and its words.
+    struct Pass {
+        bool ok = false;  // the search ran and found a path
+        int score = 0;
+        std::string words;
+        std::vector<Segment> segments;
+        bool Decode(ps_decoder_s* decoder, const char* search, const std::vector<int16_t>& samples);
+    };
+    void Unload();
 
-    ps_decoder_s* decoder_ = nullptr;
+    ps_decoder_s* decoder_ = nullptr;  // the phrases
+    ps_decoder_s* loop_ = nullptr;     // the loop of free phones
     std::string dictionary_;          // the pronouncing dictionary's text
-    std::set<std::string> added_;     // words given to the decoder so far
+    std::set<std::string> added_;     // words given to the phrases' decoder so far
     Grammar grammar_;
     bool haveGrammar_ = false;
 };
