@@ -116,6 +116,11 @@ void Endpointer::InputLevels(const std::vector<double>& levels, bool learn)
         inputs_.insert(inputs_.end(), levels.begin(), levels.end());
 }
 
+// Unlike the background's peaks, these learn from a possible onset too: a
+// swell of the noise rises slowly, and the bar must rise with it. Measured
+// leaving onset frames out: in noise that swells at 10 dB SNR, phrases were
+// cut and missed more often (tuning half 61.9 -> 52.4% right, wrong 2.4 ->
+// 4.8%), and nothing was gained elsewhere.
 void Endpointer::LearnInput(double db)
 {
     inputBackground_.Add(db);

@@ -86,7 +86,7 @@ private:
     LastSecond outside_;            // frames outside speech and its onset
     double peaks_ = 0;              // the background's loud moments, dB
     std::deque<double> inputs_;     // levels before the front end, of the frames to come
-    LastSecond inputBackground_;    // of them, outside speech
+    LastSecond inputBackground_;    // of them, outside speech, an onset's too
     double inputPeaks_ = 0;         // its loud moments, dB
     bool speech_ = false;
     int loud_ = 0;    // loud frames in a row
