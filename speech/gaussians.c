@@ -9,8 +9,6 @@ int SetGaussianSearchEvery(struct ps_decoder_s* decoder, int frames)
     // Only a model of tied Gaussians per phone has the setting.
     if (!model || model->vt->frame_eval != ptm_mgau_frame_eval || frames < 1 || frames > 100)
         return -1;
-    ptm_mgau_t* tied = (ptm_mgau_t*)model;
-    int before = tied->ds_ratio;
-    tied->ds_ratio = (int16)frames;
-    return before;
+    ((ptm_mgau_t*)model)->ds_ratio = (int16)frames;
+    return 0;
 }

@@ -12,8 +12,8 @@ struct ps_decoder_s;
 
 // From now on the decoder looks for each codebook's best Gaussians only
 // every `frames` frames, and in between scores the ones it found last.
-// Returns the setting it had, or -1 when the model is of another kind
-// (nothing is changed then).
+// Returns 0, or -1 when the model is of another kind (nothing is changed
+// then).
 int SetGaussianSearchEvery(struct ps_decoder_s* decoder, int frames);
 
 #ifdef __cplusplus

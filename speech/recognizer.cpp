@@ -260,11 +260,11 @@ const Grammar& Recognizer::SetPhrases(const std::vector<std::wstring>& phrases)
     return grammar_;
 }
 
-bool Recognizer::Pass::Decode(ps_decoder_t* decoder, const char* search,
+void Recognizer::Pass::Decode(ps_decoder_t* decoder, const char* search,
                               const std::vector<int16_t>& samples)
 {
     if (ps_set_search(decoder, search) < 0 || ps_start_utt(decoder) < 0)
-        return false;
+        return;
     ps_process_raw(decoder, samples.data(), samples.size(), FALSE, TRUE);
     ps_end_utt(decoder);
     int32 best = 0;
@@ -283,7 +283,6 @@ bool Recognizer::Pass::Decode(ps_decoder_t* decoder, const char* search,
         segments.push_back(one);
     }
     ok = hyp != nullptr;
-    return ok;
 }
 
 // The level of each frame, in dB.

@@ -69,7 +69,7 @@ private:
         int score = 0;
         std::string words;
         std::vector<Segment> segments;
-        bool Decode(ps_decoder_s* decoder, const char* search, const std::vector<int16_t>& samples);
+        void Decode(ps_decoder_s* decoder, const char* search, const std::vector<int16_t>& samples);
     };
     void Unload();
 
