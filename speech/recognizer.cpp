@@ -64,7 +64,10 @@ int Confidence(const Recognition& heard)
 // Sets a search from grammar text, with silence and noise allowed before,
 // between and after the words: a breath, a pause or a hiss around a phrase
 // is then no reason to miss it. Only these two fillers: the model's generic
-// speech filler would swallow other words around a phrase. The library's own
+// speech filler would swallow other words around a phrase. (A loop of the 100
+// commonest words beside the phrases, for other speech to be heard as, lost
+// as many phrases as a higher threshold for the other speech it turned away,
+// and took two to four times as long.) The library's own
 // ps_set_jsgf_string keeps the parsed grammar forever, once per rebuild.
 static bool SetGrammar(ps_decoder_t* decoder, const char* name, const std::string& text)
 {
@@ -419,7 +422,15 @@ Recognition Recognizer::Recognize(const int16_t* samples, size_t count)
     if (!loop.ok)
         return result;
     // The loop's acoustic score frame by frame (a segment's shared out
-    // evenly), then summed in the words' frames and in the rest.
+    // evenly), then summed in the words' frames and in the rest. Each decoder
+    // tells a frame's scores against the best of the sounds it is searching,
+    // not of all the model's, so the phrases' few sounds fare better against
+    // the loop than they would on one scale. Scoring every sound for both
+    // (the phrases' scores handed to the loop) puts them on one scale, and was
+    // measured with the weights fitted again: on the held half, conversation
+    // 25 -> 15 commands per hour and other sentences 2.6 -> 1.8%, but pauses
+    // 95.7 -> 94.3%, a wrong command in the clean row, others 1.7 -> 2.3% on
+    // the tuning half, and decoding 47 -> about 70 ms.
     std::vector<double> loopFrame(inWord.size());
     for (const Segment& seg : loop.segments) {
         int n = seg.last - seg.first + 1;
