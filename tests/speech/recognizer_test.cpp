@@ -179,8 +179,8 @@ TEST_F(RecognizerTest, HearsThePhrasesInAnEchoingRoom)
     }
 }
 
-// Nothing carries over from one utterance to the next: not the cheaper
-// settings the phone loop is scored with, nor anything of the last pass.
+// Nothing carries over from one utterance to the next in either decoder:
+// another utterance heard in between leaves the first heard the same again.
 TEST_F(RecognizerTest, HearsAnUtteranceAlikeEveryTime)
 {
     recognizer->SetPhrases(Phrases);
