@@ -18,6 +18,7 @@ static const double FloorNoise = 32;
 static const int LeadInRepeats = 5;
 static const double LeadInBelowDb = 6;
 static const double SteadyDb = 4;  // its loudest 10 ms over its mean
+static const double TailDipDb = 6;  // its mean over its quietest 10 ms, after the talker
 static const long ClosedSamples = FrontEnd::FrameSamples;  // zeros in a row of an input still closed
 
 // The gain, in the endpointer's dB (0: silence, 90.3: full scale). A word is
@@ -122,20 +123,27 @@ void FrontEnd::Flush(std::vector<int16_t>& tail, std::vector<double>* inputLevel
     fill_ = 0;
 }
 
-const int16_t* RoomLeadIn(const int16_t* samples, size_t count)
+const int16_t* RoomOf(const int16_t* samples, size_t count)
 {
     if (!samples)
         return nullptr;
-    // A muted or noise-gated input hands on exact zeros until it opens: the
-    // room is what it hears once open. A few zeros are only where a faint
-    // room's sound, or far voices, cross zero: not an input that opened.
-    const int16_t* open = std::find_if(samples, samples + count, [](int16_t x) { return x != 0; });
+    // A muted or noise-gated input hands on exact zeros until it opens and
+    // after it closed: the room is what it hears while open. A few zeros are
+    // only where a faint room's sound, or far voices, cross zero: not an
+    // input that opened or closed.
+    auto sound = [](int16_t x) { return x != 0; };
+    const int16_t* open = std::find_if(samples, samples + count, sound);
     if (open - samples < ClosedSamples)
         open = samples;
-    count -= size_t(open - samples);
-    // The lead-in is the room where it is clearly quieter than the loudest
-    // stretch of the recording. One that starts with speech at once has none.
-    const size_t frame = FrontEnd::FrameSamples, lead = RoomSamples / frame, frames = count / frame;
+    const int16_t* close = std::find_if(std::make_reverse_iterator(samples + count),
+                                        std::make_reverse_iterator(open), sound).base();
+    if (samples + count - close < ClosedSamples)
+        close = samples + count;
+    // The room is where it is clearly quieter than the loudest stretch of
+    // the recording: first the lead-in; one that starts with speech at once
+    // has none.
+    const size_t frame = FrontEnd::FrameSamples, lead = RoomSamples / frame;
+    const size_t frames = size_t(close - open) / frame;
     if (frames < lead)
         return nullptr;
     std::vector<double> energy(frames);
@@ -149,15 +157,27 @@ const int16_t* RoomLeadIn(const int16_t* samples, size_t count)
             leadIn = sum;
         loudest = std::max(loudest, sum);
     }
+    const double tail = sum;  // the last stretch before the input closed
     auto db = [&](double e) { return 10 * std::log10(e / double(RoomSamples) + 1); };
-    if (db(loudest) - db(leadIn) < LeadInBelowDb)
-        return nullptr;
-    // Once an input opened, the talker may have opened it: what follows is
-    // the room only if it is steady, as a talker's first sounds are not.
-    double top = *std::max_element(energy.begin(), energy.begin() + long(lead));
-    if (open != samples && db(top * double(lead)) - db(leadIn) > SteadyDb)
-        return nullptr;
-    return open;
+    // Next to where an input opened or closed, the talker may have opened or
+    // closed it: there the stretch is the room only if it is steady, as a
+    // talker's first and last sounds are not.
+    auto steady = [&](size_t first, double stretch) {
+        double top = *std::max_element(energy.begin() + long(first), energy.begin() + long(first + lead));
+        return db(top * double(lead)) - db(stretch) <= SteadyDb;
+    };
+    if (db(loudest) - db(leadIn) >= LeadInBelowDb && (open == samples || steady(0, leadIn)))
+        return open;
+    // After the words the input may still hear the room until it closes (a
+    // noise-gated input that the talker opened) or the recording ends: where
+    // the lead-in has none, the room is there. A talker's last syllable can
+    // hold its level for a while too, but it dips deeper than a room does.
+    const size_t last = frames - lead;
+    double dip = *std::min_element(energy.begin() + long(last), energy.end());
+    if (db(loudest) - db(tail) >= LeadInBelowDb && steady(last, tail) &&
+        db(tail) - db(dip * double(lead)) <= TailDipDb)
+        return open + last * frame;
+    return nullptr;
 }
 
 // The levels the gain follows are measured as the endpointer measures its frames.
@@ -190,7 +210,7 @@ void FrontEnd::Prime(const int16_t* samples, size_t count)
     // A recording shorter than a lead-in teaches the suppressor nothing.
     FrontEnd ahead;
     bool learnRoom = count >= RoomSamples;
-    const int16_t* room = learnRoom ? RoomLeadIn(samples, count) : nullptr;
+    const int16_t* room = learnRoom ? RoomOf(samples, count) : nullptr;
     if (learnRoom)
         ahead.LearnNoise(room);
     for (size_t at = 0; at + FrameSamples <= count; at += FrameSamples) {

@@ -13,11 +13,12 @@
 
 struct SpeexPreprocessState_;
 
-// Where a whole recording's start is the room before the talker: a stretch
-// of RoomSamples clearly quieter than its loudest one, after any digital
-// silence; nullptr when the talker comes at once.
+// Where a whole recording holds the room without the talker: a stretch of
+// RoomSamples clearly quieter than its loudest one, at its start (after any
+// digital silence) or, where the talker opened a noise-gated input, before
+// the input closed again; nullptr when there is none.
 constexpr size_t RoomSamples = 4800;  // 0.3 s
-const int16_t* RoomLeadIn(const int16_t* samples, size_t count);
+const int16_t* RoomOf(const int16_t* samples, size_t count);
 
 class FrontEnd {
 public:
@@ -71,7 +72,7 @@ private:
         double talkGainDb = 0;
     };
 
-    void LearnNoise(const int16_t* room);  // a RoomLeadIn, or nullptr for a quiet room
+    void LearnNoise(const int16_t* room);  // a RoomOf, or nullptr for a quiet room
     double Suppress(const int16_t* in, int16_t* out);  // the input's level, dB as FrameDb
     double Random();
     void Frame(std::vector<double>* inputLevels);

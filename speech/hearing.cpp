@@ -18,11 +18,11 @@ void Hearing::Prime(const int16_t* samples, size_t count)
         frontEnd_->Prime(samples, count);
     // A recording starts where a microphone would have heard the room for a
     // while: the endpointer knows the background before the speech, which
-    // may begin at once. The room is the recording's lead-in, or a quiet one.
-    const int16_t* lead = RoomLeadIn(samples, count);
+    // may begin at once. The room is where the recording has it, or a quiet one.
+    const int16_t* heard = RoomOf(samples, count);
     std::vector<int16_t> room(RoomBeforeSamples);
-    for (size_t i = 0; lead && i < room.size(); i++)
-        room[i] = lead[i % RoomSamples];
+    for (size_t i = 0; heard && i < room.size(); i++)
+        room[i] = heard[i % RoomSamples];
     if (frontEnd_) {
         levels_.clear();
         frontEnd_->Process(room.data(), room.size(), &levels_);

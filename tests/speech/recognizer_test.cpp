@@ -1,5 +1,6 @@
 // The recognizer on utterances that espeak-ng speaks at test time.
 #include "speech/endpoint.h"
+#include "speech/hearing.h"
 #include "speech/pronounce.h"
 #include "speech/recognizer.h"
 #include "speech/wav.h"
@@ -181,6 +182,45 @@ TEST_F(RecognizerTest, HearsThePhrasesInAnEchoingRoom)
 
 // Nothing carries over from one utterance to the next in either decoder:
 // another utterance heard in between leaves the first heard the same again.
+// A noise-gated input that the talker opens: a fan's noise comes in with the
+// words and stays a moment after them, and before and after it the input
+// gives exact zeros. Heard whole, as say --wav hears a recording.
+TEST_F(RecognizerTest, HearsAPhraseThroughANoiseGatedInput)
+{
+    recognizer->SetPhrases(Phrases);
+    for (const char* said : {"switch to browser", "shut down computer", "play music"}) {
+        SCOPED_TRACE(said);
+        std::vector<int16_t> speech = Speak(said);
+        int peak = 1;
+        for (int16_t x : speech)
+            peak = std::max(peak, std::abs(int(x)));
+        const size_t closed = RecognizerRate * 4 / 10, lead = RecognizerRate / 20,
+                     hangover = RecognizerRate * 4 / 10;
+        std::vector<int16_t> audio(closed + lead + speech.size() + hangover + closed, 0);
+        std::mt19937 random(5);
+        std::normal_distribution<double> fan(0, 32767 * std::pow(10, -30 / 20.0));
+        for (size_t i = closed; i < audio.size() - closed; i++) {
+            double word = i >= closed + lead && i < closed + lead + speech.size()
+                              ? speech[i - closed - lead] * 16000.0 / peak
+                              : 0;
+            audio[i] = int16_t(std::clamp(word + fan(random), -32768.0, 32767.0));
+        }
+        Hearing hearing;
+        std::vector<Utterance> cut, whole;
+        hearing.Prime(audio.data(), audio.size());
+        hearing.Feed(audio.data(), audio.size(), cut);
+        hearing.Finish(cut);
+        for (Utterance& u : cut)
+            if (u.whole)
+                whole.push_back(std::move(u));
+        ASSERT_EQ(whole.size(), 1u);
+        Recognition r = recognizer->Recognize(whole[0].audio.data(), whole[0].audio.size());
+        ASSERT_GE(r.entry, 0);
+        EXPECT_EQ(r.words, said);
+        EXPECT_GE(r.confidence, 50);
+    }
+}
+
 TEST_F(RecognizerTest, HearsAnUtteranceAlikeEveryTime)
 {
     recognizer->SetPhrases(Phrases);

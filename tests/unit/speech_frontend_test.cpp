@@ -488,10 +488,11 @@ TEST(FrontEnd, FarVoicesDoNotMoveTheGain)
     EXPECT_NEAR(primed.GainDb(), primedGain, 1);
 }
 
-// The room before the talker in a whole recording: a quieter stretch at its
-// start, after any digital silence of an input that was still closed; but
-// never the talker's own first sounds.
-TEST(FrontEnd, TheRoomIsTheLeadInBeforeTheTalker)
+// The room in a whole recording: a quieter stretch at its start, after any
+// digital silence of an input that was still closed, or where the talker
+// opened a noise-gated input, after the words until it closed again; but
+// never the talker's own first or last sounds.
+TEST(FrontEnd, TheRoomIsWhereTheRecordingHearsItWithoutTheTalker)
 {
     Talk talk = Speech(2, 4);
     auto speech = [&](double peak) {
@@ -508,37 +509,58 @@ TEST(FrontEnd, TheRoomIsTheLeadInBeforeTheTalker)
     };
     const std::vector<int16_t> closed(Rate * 4 / 10, 0), hiss = Samples(Noise(Rate / 2, -60));
     const std::vector<int16_t> talker = speech(-35), soft = speech(-50);
+    const std::vector<int16_t> gated = Samples(Noise(Rate / 2, -55));
+    const std::vector<int16_t> softWord(soft.begin(), soft.begin() + Rate / 2);
+    // A last vowel held at one level, then dying away as the word ends.
+    std::vector<double> vowelWave(Rate * 4 / 10);
+    for (size_t i = 0; i < vowelWave.size(); i++) {
+        double t = double(i) / Rate, fade = std::clamp((0.4 - t) / 0.1, 0.1, 1.0);
+        for (int h = 1; h <= 5; h++)
+            vowelWave[i] += std::sin(2 * M_PI * 150 * h * t) / h * fade * Dbfs(-52);
+    }
+    const std::vector<int16_t> lastVowel = Samples(vowelWave);
     // Far voices start where they cross zero: a few zeros, no closed input.
     std::vector<double> farWave = Speech(1, 9).wave;
     for (double& v : farWave)
         v *= Dbfs(-55);
     const std::vector<int16_t> far = Samples(farWave);
+    const size_t none = SIZE_MAX;
     struct Case {
         const char* what;
         std::vector<int16_t> recording;
-        size_t room;  // where the room starts; SIZE_MAX: none
+        size_t from, to;  // where the room lies; from = none: no room
     } cases[] = {
-        {"a hiss before the talker", join({hiss, talker}), 0},
+        {"a hiss before the talker", join({hiss, talker}), 0, hiss.size()},
         {"a closed input, then a hiss, then the talker", join({closed, hiss, talker}),
-         closed.size()},
-        {"far voices before the talker", join({far, talker}), 0},
-        {"the talker at once", talker, SIZE_MAX},
-        {"a closed input that opens with the talker", join({closed, talker}), SIZE_MAX},
-        {"a closed input that opens with a soft first word",
-         join({closed, std::vector<int16_t>(soft.begin(), soft.begin() + Rate / 2), talker}),
-         SIZE_MAX},
-        {"nothing but digital silence", closed, SIZE_MAX},
-        {"too short to tell", std::vector<int16_t>(hiss.begin(), hiss.begin() + 1000), SIZE_MAX},
+         closed.size(), closed.size() + hiss.size()},
+        {"far voices before the talker", join({far, talker}), 0, far.size()},
+        {"the talker opens a gated input that hears a noise after the words",
+         join({closed, talker, gated, closed}), closed.size() + talker.size(),
+         closed.size() + talker.size() + gated.size()},
+        {"the talker at once", talker, none, 0},
+        {"a closed input that opens with the talker", join({closed, talker}), none, 0},
+        {"a closed input that opens with a soft first word", join({closed, softWord, talker}),
+         none, 0},
+        {"a closed input opened and closed by the talker", join({closed, talker, closed}), none, 0},
+        {"a soft last word before the input closes", join({closed, talker, softWord, closed}),
+         none, 0},
+        {"a held last vowel before the input closes", join({closed, talker, lastVowel, closed}),
+         none, 0},
+        {"nothing but digital silence", closed, none, 0},
+        {"too short to tell", std::vector<int16_t>(hiss.begin(), hiss.begin() + 1000), none, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const int16_t* room = RoomLeadIn(c.recording.data(), c.recording.size());
-        if (c.room == SIZE_MAX)
+        const int16_t* room = RoomOf(c.recording.data(), c.recording.size());
+        if (c.from == none) {
             EXPECT_EQ(room, nullptr);
-        else
-            EXPECT_EQ(room, c.recording.data() + c.room);
+        } else {
+            ASSERT_NE(room, nullptr);
+            EXPECT_GE(room, c.recording.data() + c.from);
+            EXPECT_LE(room + RoomSamples, c.recording.data() + c.to);
+        }
     }
-    EXPECT_EQ(RoomLeadIn(nullptr, 100000), nullptr);
+    EXPECT_EQ(RoomOf(nullptr, 100000), nullptr);
 }
 
 using Utterances = std::vector<Utterance>;
