@@ -19,7 +19,7 @@ static const int LeadInRepeats = 5;
 static const double LeadInBelowDb = 6;
 static const double SteadyDb = 4;  // its loudest 10 ms over its mean
 static const double TailDipDb = 6;  // its mean over its quietest 10 ms, after the talker
-static const long ClosedSamples = FrontEnd::FrameSamples;  // zeros in a row of an input still closed
+static const long ClosedSamples = FrontEnd::FrameSamples;  // digital silence in a row: an input still closed
 
 // The gain, in the endpointer's dB (0: silence, 90.3: full scale). A word is
 // a run of frames well above the background; longer runs are a noise the
@@ -123,15 +123,22 @@ void FrontEnd::Flush(std::vector<int16_t>& tail, std::vector<double>* inputLevel
     fill_ = 0;
 }
 
+// Digital silence: exact zeros, or the dither a level change on the way
+// adds to them.
+static bool Closed(int16_t x)
+{
+    return x >= -1 && x <= 1;
+}
+
 const int16_t* RoomOf(const int16_t* samples, size_t count)
 {
     if (!samples)
         return nullptr;
-    // A muted or noise-gated input hands on exact zeros until it opens and
-    // after it closed: the room is what it hears while open. A few zeros are
-    // only where a faint room's sound, or far voices, cross zero: not an
+    // A muted or noise-gated input hands on digital silence until it opens
+    // and after it closed: the room is what it hears while open. A few zeros
+    // are only where a faint room's sound, or far voices, cross zero: not an
     // input that opened or closed.
-    auto sound = [](int16_t x) { return x != 0; };
+    auto sound = [](int16_t x) { return !Closed(x); };
     const int16_t* open = std::find_if(samples, samples + count, sound);
     if (open - samples < ClosedSamples)
         open = samples;
@@ -265,7 +272,7 @@ double FrontEnd::Suppress(const int16_t* in, int16_t* out)
     }
     l.applied = end;
     speex_preprocess_run(suppressor_.get(), out);
-    if (std::any_of(in, in + FrameSamples, [](int16_t s) { return s != 0; }))
+    if (!std::all_of(in, in + FrameSamples, Closed))
         heard_ = std::min(heard_ + 1, LearnFrames);
     return 10 * std::log10(energy / FrameSamples + 1);
 }
@@ -277,12 +284,12 @@ double FrontEnd::Random()
     return double(random_ >> 8) / double(1u << 24);
 }
 
-// Exact digital silence (a device that gives nothing, the gaps Wine's capture
-// leaves) is no sound of the room: neither the suppressor nor the gain learns
-// from it, so that the noise after it is still known.
+// Digital silence (a device that gives nothing, the gaps Wine's capture
+// leaves, a muted input) is no sound of the room: neither the suppressor nor
+// the gain learns from it, so that the noise after it is still known.
 void FrontEnd::Frame(std::vector<double>* inputLevels)
 {
-    bool silent = std::all_of(in_.begin(), in_.end(), [](int16_t s) { return s == 0; });
+    bool silent = std::all_of(in_.begin(), in_.end(), Closed);
     if (silent && heldSilent_) {
         out_.fill(0);
         if (inputLevels)

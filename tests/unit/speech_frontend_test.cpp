@@ -320,16 +320,22 @@ TEST(FrontEnd, SilenceStaysSilent)
 
 // Digital silence is the device giving nothing, not a quiet room: the noise
 // after it is still known, and its start is no word to lift the gain for.
+// A level change on the way may have dithered it.
 TEST(FrontEnd, DigitalSilenceTeachesItNothing)
 {
     std::vector<double> noise = Noise(3 * Rate, -40);
-    std::vector<int16_t> in = Samples(noise);
-    in.insert(in.begin() + 2 * Rate, Rate, 0);
-    FrontEnd frontEnd;
-    std::vector<int16_t> out = Clean(frontEnd, in, 800);
-    size_t back = 3 * Rate, soon = back + Rate / 5;
-    EXPECT_LT(Power(out, back, soon) * 10, Power(in, back, soon));
-    EXPECT_EQ(frontEnd.GainDb(), 0);
+    for (int dither : {0, 1}) {
+        SCOPED_TRACE(dither ? "dithered" : "exact zeros");
+        std::vector<int16_t> in = Samples(noise), gap(Rate);
+        for (size_t i = 0; i < gap.size(); i++)
+            gap[i] = int16_t(dither * (int(i * 7 % 3) - 1));
+        in.insert(in.begin() + 2 * Rate, gap.begin(), gap.end());
+        FrontEnd frontEnd;
+        std::vector<int16_t> out = Clean(frontEnd, in, 800);
+        size_t back = 3 * Rate, soon = back + Rate / 5;
+        EXPECT_LT(Power(out, back, soon) * 10, Power(in, back, soon));
+        EXPECT_EQ(frontEnd.GainDb(), 0);
+    }
 }
 
 // Power of s in the talker's first second where its syllables are loud
@@ -510,6 +516,9 @@ TEST(FrontEnd, TheRoomIsWhereTheRecordingHearsItWithoutTheTalker)
     const std::vector<int16_t> closed(Rate * 4 / 10, 0), hiss = Samples(Noise(Rate / 2, -60));
     const std::vector<int16_t> talker = speech(-35), soft = speech(-50);
     const std::vector<int16_t> gated = Samples(Noise(Rate / 2, -55));
+    std::vector<int16_t> dithered(closed.size());
+    for (size_t i = 0; i < dithered.size(); i++)
+        dithered[i] = int16_t(int(i * 7 % 3) - 1);
     const std::vector<int16_t> softWord(soft.begin(), soft.begin() + Rate / 2);
     // A last vowel held at one level, then dying away as the word ends.
     std::vector<double> vowelWave(Rate * 4 / 10);
@@ -534,6 +543,8 @@ TEST(FrontEnd, TheRoomIsWhereTheRecordingHearsItWithoutTheTalker)
         {"a closed input, then a hiss, then the talker", join({closed, hiss, talker}),
          closed.size(), closed.size() + hiss.size()},
         {"far voices before the talker", join({far, talker}), 0, far.size()},
+        {"a closed input with a digital path's dither, then a hiss, then the talker",
+         join({dithered, hiss, talker}), dithered.size(), dithered.size() + hiss.size()},
         {"the talker opens a gated input that hears a noise after the words",
          join({closed, talker, gated, closed}), closed.size() + talker.size(),
          closed.size() + talker.size() + gated.size()},
