@@ -15,8 +15,9 @@ struct SpeexPreprocessState_;
 
 // Where a whole recording holds the room without the talker: a stretch of
 // RoomSamples clearly quieter than its loudest one, at its start (after any
-// digital silence) or, where the talker opened a noise-gated input, before
-// the input closed again; nullptr when there is none.
+// digital silence) or, where it has none there (the talker opened a
+// noise-gated input), at its end, before the input closed again; nullptr
+// when there is none.
 constexpr size_t RoomSamples = 4800;  // 0.3 s
 const int16_t* RoomOf(const int16_t* samples, size_t count);
 
