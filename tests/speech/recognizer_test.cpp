@@ -59,9 +59,28 @@ protected:
     std::string Hear(const std::vector<int16_t>& audio, int threshold = 50)
     {
         Endpointer endpointer;
-        std::vector<Utterance> cut, found;
+        std::vector<Utterance> cut;
         endpointer.Feed(audio.data(), audio.size(), cut);
         endpointer.Finish(cut);
+        return HeardIn(cut, threshold);
+    }
+
+    // The same, heard as say --wav hears a recording: through the front end,
+    // which learns from the recording first.
+    std::string HearRecording(const std::vector<int16_t>& audio, int threshold = 50)
+    {
+        Hearing hearing;
+        std::vector<Utterance> cut;
+        hearing.Prime(audio.data(), audio.size());
+        hearing.Feed(audio.data(), audio.size(), cut);
+        hearing.Finish(cut);
+        return HeardIn(cut, threshold);
+    }
+
+    // The phrase heard in the one whole utterance cut out, or "" when none.
+    std::string HeardIn(std::vector<Utterance>& cut, int threshold)
+    {
+        std::vector<Utterance> found;
         for (Utterance& u : cut)
             if (u.whole)
                 found.push_back(std::move(u));
@@ -180,8 +199,6 @@ TEST_F(RecognizerTest, HearsThePhrasesInAnEchoingRoom)
     }
 }
 
-// Nothing carries over from one utterance to the next in either decoder:
-// another utterance heard in between leaves the first heard the same again.
 // A noise-gated input that the talker opens: a fan's noise comes in with the
 // words and stays a moment after them, and before and after it the input
 // gives exact zeros. Heard whole, as say --wav hears a recording.
@@ -205,22 +222,12 @@ TEST_F(RecognizerTest, HearsAPhraseThroughANoiseGatedInput)
                               : 0;
             audio[i] = int16_t(std::clamp(word + fan(random), -32768.0, 32767.0));
         }
-        Hearing hearing;
-        std::vector<Utterance> cut, whole;
-        hearing.Prime(audio.data(), audio.size());
-        hearing.Feed(audio.data(), audio.size(), cut);
-        hearing.Finish(cut);
-        for (Utterance& u : cut)
-            if (u.whole)
-                whole.push_back(std::move(u));
-        ASSERT_EQ(whole.size(), 1u);
-        Recognition r = recognizer->Recognize(whole[0].audio.data(), whole[0].audio.size());
-        ASSERT_GE(r.entry, 0);
-        EXPECT_EQ(r.words, said);
-        EXPECT_GE(r.confidence, 50);
+        EXPECT_EQ(HearRecording(audio), said);
     }
 }
 
+// Nothing carries over from one utterance to the next in either decoder:
+// another utterance heard in between leaves the first heard the same again.
 TEST_F(RecognizerTest, HearsAnUtteranceAlikeEveryTime)
 {
     recognizer->SetPhrases(Phrases);

@@ -81,6 +81,15 @@ std::vector<int16_t> Samples(const std::vector<double>& wave)
     return s;
 }
 
+// Digital silence as a level change on the way leaves it: dithered by +-1.
+std::vector<int16_t> DitheredSilence(size_t count)
+{
+    std::vector<int16_t> s(count);
+    for (size_t i = 0; i < count; i++)
+        s[i] = int16_t(int(i * 7 % 3) - 1);
+    return s;
+}
+
 std::vector<double> Noise(size_t count, double rmsDbfs, unsigned seed = 7)
 {
     std::mt19937 random(seed);
@@ -326,9 +335,8 @@ TEST(FrontEnd, DigitalSilenceTeachesItNothing)
     std::vector<double> noise = Noise(3 * Rate, -40);
     for (int dither : {0, 1}) {
         SCOPED_TRACE(dither ? "dithered" : "exact zeros");
-        std::vector<int16_t> in = Samples(noise), gap(Rate);
-        for (size_t i = 0; i < gap.size(); i++)
-            gap[i] = int16_t(dither * (int(i * 7 % 3) - 1));
+        std::vector<int16_t> in = Samples(noise);
+        std::vector<int16_t> gap = dither ? DitheredSilence(Rate) : std::vector<int16_t>(Rate, 0);
         in.insert(in.begin() + 2 * Rate, gap.begin(), gap.end());
         FrontEnd frontEnd;
         std::vector<int16_t> out = Clean(frontEnd, in, 800);
@@ -516,9 +524,7 @@ TEST(FrontEnd, TheRoomIsWhereTheRecordingHearsItWithoutTheTalker)
     const std::vector<int16_t> closed(Rate * 4 / 10, 0), hiss = Samples(Noise(Rate / 2, -60));
     const std::vector<int16_t> talker = speech(-35), soft = speech(-50);
     const std::vector<int16_t> gated = Samples(Noise(Rate / 2, -55));
-    std::vector<int16_t> dithered(closed.size());
-    for (size_t i = 0; i < dithered.size(); i++)
-        dithered[i] = int16_t(int(i * 7 % 3) - 1);
+    const std::vector<int16_t> dithered = DitheredSilence(closed.size());
     const std::vector<int16_t> softWord(soft.begin(), soft.begin() + Rate / 2);
     // A last vowel held at one level, then dying away as the word ends.
     std::vector<double> vowelWave(Rate * 4 / 10);
@@ -539,12 +545,13 @@ TEST(FrontEnd, TheRoomIsWhereTheRecordingHearsItWithoutTheTalker)
         std::vector<int16_t> recording;
         size_t from, to;  // where the room lies; from = none: no room
     } cases[] = {
-        {"a hiss before the talker", join({hiss, talker}), 0, hiss.size()},
+        // A lead-in is the room from where it starts.
+        {"a hiss before the talker", join({hiss, talker}), 0, RoomSamples},
         {"a closed input, then a hiss, then the talker", join({closed, hiss, talker}),
-         closed.size(), closed.size() + hiss.size()},
-        {"far voices before the talker", join({far, talker}), 0, far.size()},
+         closed.size(), closed.size() + RoomSamples},
+        {"far voices before the talker", join({far, talker}), 0, RoomSamples},
         {"a closed input with a digital path's dither, then a hiss, then the talker",
-         join({dithered, hiss, talker}), dithered.size(), dithered.size() + hiss.size()},
+         join({dithered, hiss, talker}), dithered.size(), dithered.size() + RoomSamples},
         {"the talker opens a gated input that hears a noise after the words",
          join({closed, talker, gated, closed}), closed.size() + talker.size(),
          closed.size() + talker.size() + gated.size()},
