@@ -202,6 +202,9 @@ void FrontEnd::LearnNoise(const int16_t* room)
             level_.heard.Add(FrameDb(thrownAway.data(), level_.applied));
         }
     level_.outside = level_.heard;
+    // The background the talker's words stand over is that room: not the
+    // first sound after it, which may be a word's loud vowel.
+    level_.floorDb = level_.heard.Percentile(50);
     // The recording starts afresh, not where the last pass ended, and what
     // the suppressor lets through already tells of the talker.
     highPass_ = Biquad();

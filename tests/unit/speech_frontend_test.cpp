@@ -465,6 +465,21 @@ TEST(FrontEnd, PrimingLearnsTheNoiseAndTheTalkerFromTheRecording)
     EXPECT_EQ(primed.GainDb(), 0);
 }
 
+// A synthetic voice's recording: digital silence around a quiet talker whose
+// first sound is a loud vowel. Nothing but the words is heard, and they stand
+// above the quiet room from the first: the talker is lifted.
+TEST(FrontEnd, PrimingLiftsAQuietTalkerWithNoRoomAround)
+{
+    Talk talk = Speech(2.5, 8);
+    size_t vowel = size_t(std::find(talk.voiced.begin(), talk.voiced.end(), true) - talk.voiced.begin());
+    talk.wave.erase(talk.wave.begin(), talk.wave.begin() + long(vowel));
+    talk.voiced.erase(talk.voiced.begin(), talk.voiced.begin() + long(vowel));
+    std::vector<int16_t> in = Scene(talk, -35, NoNoise, 0.5);
+    FrontEnd primed;
+    primed.Prime(in.data(), in.size());
+    EXPECT_GT(primed.GainDb(), 20);
+}
+
 // Far voices that talk on without a pause are the background, not the
 // talker: heard at the microphone after the talker spoke, or as the room of a
 // recording, they leave the gain where the talker's own words put it.
