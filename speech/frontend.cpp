@@ -20,6 +20,8 @@ static const double LeadInBelowDb = 6;
 static const double SteadyDb = 4;  // its loudest 10 ms over its mean
 static const double TailDipDb = 6;  // its mean over its quietest 10 ms, after the talker
 static const long ClosedSamples = FrontEnd::FrameSamples;  // digital silence in a row: an input still closed
+static const int ReopenFrames = 100;  // 1 s closed: the talk is over
+static const size_t MaxOpeningSamples = size_t(Endpointer::MaxSpeechFrames) * FrontEnd::FrameSamples;
 
 // The gain, in the endpointer's dB (0: silence, 90.3: full scale). A word is
 // a run of frames well above the background; longer runs are a noise the
@@ -75,8 +77,16 @@ void FrontEnd::Release::operator()(SpeexPreprocessState_* state) const
     speex_preprocess_state_destroy(state);
 }
 
-FrontEnd::FrontEnd() : suppressor_(speex_preprocess_state_init(FrameSamples, Rate))
+FrontEnd::FrontEnd()
 {
+    NewSuppressor();
+    input_.closed = ReopenFrames;
+}
+
+// A suppressor that knows no noise yet.
+void FrontEnd::NewSuppressor()
+{
+    suppressor_.reset(speex_preprocess_state_init(FrameSamples, Rate));
     int on = 1, off = 0, suppress = NoiseSuppressDb;
     speex_preprocess_ctl(suppressor_.get(), SPEEX_PREPROCESS_SET_DENOISE, &on);
     speex_preprocess_ctl(suppressor_.get(), SPEEX_PREPROCESS_SET_NOISE_SUPPRESS, &suppress);
@@ -293,6 +303,7 @@ double FrontEnd::Random()
 void FrontEnd::Frame(std::vector<double>* inputLevels)
 {
     bool silent = std::all_of(in_.begin(), in_.end(), Closed);
+    FollowInput(silent);
     if (silent && heldSilent_) {
         out_.fill(0);
         if (inputLevels)
@@ -304,6 +315,64 @@ void FrontEnd::Frame(std::vector<double>* inputLevels)
         inputLevels->push_back(inputDb);
     Listen(out_.data(), !heldSilent_);
     heldSilent_ = silent;
+}
+
+// A muted or noise-gated input that stays closed between utterances lets the
+// front end hear little but the talkers' words. The suppressor comes to take
+// their soft sounds for the noise, and the gain, which learns from nothing
+// while the input is closed, slides slowly from the loudest talker: a quieter
+// talker next is eaten into. Where a talker opened the input for no longer
+// than an utterance and it then stayed closed for a second, the next opening
+// may be anyone's: it is met as a recording heard whole (Prime) is, the
+// suppressor hearing again the room of the last opening, or a quiet one, and
+// the gain the one that talker's words wanted. An input open without a
+// talker (a gap in the capture of an open room) heard the room for itself.
+void FrontEnd::FollowInput(bool closed)
+{
+    Input& input = input_;
+    if (closed && input.closed >= ReopenFrames)
+        return;  // still closed
+    if (!closed && input.closed >= ReopenFrames) {
+        if (input.reopenWith != Input::Room::Kept) {
+            // Afresh: what it knew was heard at another gain, and it would
+            // follow the change only slowly.
+            NewSuppressor();
+            LearnNoise(input.reopenWith == Input::Room::Heard ? input.room.data() : nullptr);
+        }
+        input.heard.assign(size_t(FrameSamples), 0);  // where it opened
+        input.wordsPeakDb = -1;
+    }
+    input.closed = closed ? input.closed + 1 : 0;
+    if (input.closed < ReopenFrames) {
+        if (!input.openLong)
+            input.heard.insert(input.heard.end(), in_.begin(), in_.end());
+        if (input.heard.size() > MaxOpeningSamples) {
+            input.openLong = true;
+            input.heard.clear();
+        }
+        return;
+    }
+    // It closed a second ago: the talk is over.
+    WordEnded();
+    level_.talk = level_.pause = 0;
+    if (input.openLong) {
+        input.reopenWith = Input::Room::Kept;
+    } else {
+        // The room: heard in this opening, or else in an earlier one.
+        const int16_t* room = RoomOf(input.heard.data(), input.heard.size());
+        if (room) {
+            std::copy(room, room + RoomSamples, input.room.begin());
+            input.reopenWith = Input::Room::Heard;
+        } else if (input.reopenWith == Input::Room::Kept && input.wordsPeakDb >= 0) {
+            input.reopenWith = Input::Room::Quiet;
+        }
+        if (input.wordsPeakDb >= 0) {
+            level_.speechPeakDb = input.wordsPeakDb;
+            level_.gainDb = TargetGainDb(level_.speechPeakDb);
+        }
+    }
+    input.heard.clear();
+    input.openLong = false;
 }
 
 void FrontEnd::Listen(const int16_t* frame, bool learn)
@@ -388,6 +457,7 @@ void FrontEnd::WordEnded()
     l.loud = 0;
     if (frames < MinWordFrames)
         return;
+    input_.wordsPeakDb = std::max(input_.wordsPeakDb, l.wordPeakDb);
     l.speechPeakDb = l.speechPeakDb < 0
                          ? l.wordPeakDb
                          : std::max(l.wordPeakDb, l.speechPeakDb - PeakDecayDb * frames);

@@ -73,7 +73,19 @@ private:
         double talkGainDb = 0;
     };
 
+    // A muted or noise-gated input, closed between utterances.
+    struct Input {
+        int closed = 0;              // frames of digital silence in a row
+        std::vector<int16_t> heard;  // since it last opened, up to an utterance's length
+        bool openLong = false;       // longer than that: open all along
+        double wordsPeakDb = -1;     // the loudest peak of the talker's words in it; < 0: none
+        enum class Room { Kept, Heard, Quiet } reopenWith = Room::Kept;
+        std::array<int16_t, RoomSamples> room{};  // the room of its last opening
+    };
+
+    void NewSuppressor();
     void LearnNoise(const int16_t* room);  // a RoomOf, or nullptr for a quiet room
+    void FollowInput(bool closed);
     double Suppress(const int16_t* in, int16_t* out);  // the input's level, dB as FrameDb
     double Random();
     void Frame(std::vector<double>* inputLevels);
@@ -85,6 +97,7 @@ private:
     std::unique_ptr<SpeexPreprocessState_, Release> suppressor_;
     Biquad highPass_;
     Level level_;
+    Input input_;
     int heard_ = 0;  // frames of sound the suppressor has heard, up to the ones it learns in
     bool heldSilent_ = true;  // the frame the suppressor holds is digital silence
     uint32_t random_ = 1;

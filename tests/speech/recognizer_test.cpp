@@ -226,6 +226,45 @@ TEST_F(RecognizerTest, HearsAPhraseThroughANoiseGatedInput)
     }
 }
 
+// Talkers in turn through a muted or noise-gated input that gives exact
+// zeros between their utterances, heard as the microphone hands it on (no
+// recording to learn from first): a loud talker, then a quiet one. Each
+// utterance is heard, the quiet talker's too.
+TEST_F(RecognizerTest, HearsEachTalkerThroughAnInputClosedBetweenThem)
+{
+    recognizer->SetPhrases(Phrases);
+    struct Turn {
+        const char* said;
+        const char* voice;
+        double peakDbfs;
+    } turns[] = {{"close window", "en-us", -3},        {"scroll down", "en-us", -3},
+                 {"play music", "en-us", -3},          {"write greeting", "en-us+f2", -35},
+                 {"switch to browser", "en-us+f2", -35}, {"shut down computer", "en-us+f2", -35}};
+    Hearing hearing;
+    std::vector<Utterance> cut;
+    for (const Turn& t : turns) {
+        std::vector<int16_t> speech = Speak(t.said, t.voice);
+        int peak = 1;
+        for (int16_t x : speech)
+            peak = std::max(peak, std::abs(int(x)));
+        std::vector<int16_t> audio(RecognizerRate * 3 / 2, 0);  // closed
+        for (int16_t x : speech)
+            audio.push_back(int16_t(std::lround(x * 32767 * std::pow(10, t.peakDbfs / 20) / peak)));
+        for (size_t at = 0; at < audio.size(); at += CaptureBufferSamples)
+            hearing.Feed(audio.data() + at, std::min<size_t>(CaptureBufferSamples, audio.size() - at), cut);
+    }
+    hearing.Finish(cut);
+    std::vector<std::string> heard;
+    for (Utterance& u : cut)
+        if (u.whole) {
+            std::vector<Utterance> one(1, std::move(u));
+            heard.push_back(HeardIn(one, 50));
+        }
+    ASSERT_EQ(heard.size(), std::size(turns));
+    for (size_t i = 0; i < heard.size(); i++)
+        EXPECT_EQ(heard[i], turns[i].said);
+}
+
 // Nothing carries over from one utterance to the next in either decoder:
 // another utterance heard in between leaves the first heard the same again.
 TEST_F(RecognizerTest, HearsAnUtteranceAlikeEveryTime)

@@ -381,49 +381,112 @@ TEST(FrontEnd, SpeechWithoutNoiseComesOutWhole)
     }
 }
 
-// A quiet talker's soft sounds, a hiss like an "s" 30 dB under the loudest
-// vowels, are speech too: they come out lifted as much as the vowels are,
-// not taken for the room's noise.
-TEST(FrontEnd, AQuietTalkersSoftSoundsAreKept)
+// Speech whose words end in a soft sound: a hiss like an "s", 30 dB under
+// the loudest vowels (soft marks it).
+struct SoftTalk {
+    Talk talk;
+    std::vector<bool> soft;
+};
+
+SoftTalk SpeechWithSoftSounds(double seconds, unsigned seed)
 {
-    Talk talk = Speech(8, 11);
-    std::vector<bool> soft(talk.wave.size());
-    std::vector<double> hiss = Noise(talk.wave.size(), -30, 5);
-    for (size_t at = 0, zeros = 0; at < talk.wave.size(); at++) {
-        zeros = talk.wave[at] == 0 ? zeros + 1 : 0;
+    SoftTalk t{Speech(seconds, seed), {}};
+    t.soft.assign(t.talk.wave.size(), false);
+    std::vector<double> hiss = Noise(t.talk.wave.size(), -30, 5);
+    for (size_t at = 0, zeros = 0; at < t.talk.wave.size(); at++) {
+        zeros = t.talk.wave[at] == 0 ? zeros + 1 : 0;
         if (zeros == size_t(0.15 * Rate))  // a pause after a word: its last sound
             for (size_t i = at - size_t(0.13 * Rate); i < at - size_t(0.05 * Rate); i++) {
-                talk.wave[i] = hiss[i] / Dbfs(0);
-                soft[i] = true;
+                t.talk.wave[i] = hiss[i] / Dbfs(0);
+                t.soft[i] = true;
             }
     }
+    return t;
+}
+
+// The soft sounds' power over the vowels', dB, in s where t starts at lead,
+// over t's samples from `from` on.
+double SoftOverVoicedDb(const std::vector<int16_t>& s, const SoftTalk& t, size_t lead, size_t from)
+{
+    double voiced = 0, hissed = 0;
+    size_t nVoiced = 0, nHissed = 0;
+    for (size_t i = from; i < t.talk.wave.size(); i++) {
+        double v = double(s[lead + i]) * s[lead + i];
+        if (t.soft[i]) {
+            hissed += v;
+            nHissed++;
+        } else if (t.talk.voiced[i]) {
+            voiced += v;
+            nVoiced++;
+        }
+    }
+    return 10 * std::log10((hissed / double(nHissed)) / (voiced / double(nVoiced)));
+}
+
+// A quiet talker's soft sounds are speech too: they come out lifted as much
+// as the vowels are, not taken for the room's noise.
+TEST(FrontEnd, AQuietTalkersSoftSoundsAreKept)
+{
+    SoftTalk talk = SpeechWithSoftSounds(8, 11);
     for (double peakDbfs : {-3.0, -20.0, -35.0})
         for (bool prime : {false, true}) {
             SCOPED_TRACE(testing::Message() << peakDbfs << " dBFS" << (prime ? ", primed" : ""));
             // A microphone's own faint noise in a quiet room.
-            std::vector<int16_t> in = Scene(talk, peakDbfs, -85, 1.5);
+            const size_t lead = Rate * 3 / 2;
+            std::vector<int16_t> in = Scene(talk.talk, peakDbfs, -85, 1.5);
             FrontEnd frontEnd;
             if (prime)
                 frontEnd.Prime(in.data(), in.size());
             std::vector<int16_t> out = Clean(frontEnd, in, 800);
             // Over the last three seconds, once the gain has settled.
-            auto softDb = [&](const std::vector<int16_t>& s) {
-                double voiced = 0, hissed = 0;
-                size_t nVoiced = 0, nHissed = 0, lead = Rate * 3 / 2;
-                for (size_t t = talk.wave.size() - 3 * size_t(Rate); t < talk.wave.size(); t++) {
-                    double v = double(s[lead + t]) * s[lead + t];
-                    if (soft[t]) {
-                        hissed += v;
-                        nHissed++;
-                    } else if (talk.voiced[t]) {
-                        voiced += v;
-                        nVoiced++;
-                    }
-                }
-                return 10 * std::log10((hissed / double(nHissed)) / (voiced / double(nVoiced)));
-            };
-            EXPECT_GT(softDb(out), softDb(in) - 3);  // dB
+            size_t from = talk.talk.wave.size() - 3 * size_t(Rate);
+            EXPECT_GT(SoftOverVoicedDb(out, talk, lead, from),
+                      SoftOverVoicedDb(in, talk, lead, from) - 3);  // dB
         }
+}
+
+// A muted or noise-gated input that the talkers open, closed for a while
+// between their utterances: a loud talker three times, then a quiet one
+// twice. The quiet talker is lifted for their second utterance, and their
+// soft sounds are kept; a noise that comes with the talker through the gate
+// is still known when it opens again, and suppressed from the first word.
+TEST(FrontEnd, AnInputClosedBetweenUtterancesHearsEachTalkerAfresh)
+{
+    SoftTalk loud = SpeechWithSoftSounds(2, 12), quiet = SpeechWithSoftSounds(3, 13);
+    const size_t closed = Rate * 3 / 2, lead = Rate / 20, tail = Rate / 2;
+    for (double noiseDbfs : {NoNoise, -50.0}) {
+        SCOPED_TRACE(noiseDbfs == NoNoise ? "clean" : "noise through the gate");
+        // The gate opens a moment before the words and shuts a while after.
+        auto opening = [&](const SoftTalk& t, double peakDbfs) {
+            std::vector<double> wave = Noise(lead + t.talk.wave.size() + tail, noiseDbfs, 9);
+            for (size_t i = 0; i < t.talk.wave.size(); i++)
+                wave[lead + i] += t.talk.wave[i] * Dbfs(peakDbfs);
+            return Samples(wave);
+        };
+        std::vector<int16_t> in;
+        for (double peakDbfs : {-3, -3, -3, -35}) {
+            in.insert(in.end(), closed, 0);
+            std::vector<int16_t> said = opening(peakDbfs == -3 ? loud : quiet, peakDbfs);
+            in.insert(in.end(), said.begin(), said.end());
+        }
+        in.insert(in.end(), closed, 0);
+        size_t last = in.size();
+        std::vector<int16_t> said = opening(quiet, -35);
+        in.insert(in.end(), said.begin(), said.end());
+        FrontEnd frontEnd;
+        std::vector<int16_t> out = Clean(frontEnd, std::vector<int16_t>(in.begin(), in.begin() + long(last)), 800);
+        EXPECT_GT(frontEnd.GainDb(), 20);
+        out = Clean(in);
+        std::vector<int16_t> lastOut(out.begin() + long(last), out.end());
+        if (noiseDbfs == NoNoise) {
+            EXPECT_GT(SoftOverVoicedDb(lastOut, quiet, lead, 0), SoftOverVoicedDb(said, quiet, lead, 0) - 3);
+        } else {  // from the first word on
+            auto firstSecond = [&](const std::vector<int16_t>& s) {
+                return SpeechOverPauses(std::vector<int16_t>(s.begin(), s.begin() + Rate), quiet.talk, lead, 0);
+            };
+            EXPECT_GT(firstSecond(lastOut), firstSecond(said) + 10);
+        }
+    }
 }
 
 // A recording heard whole: the noise in its lead-in is learned before it
