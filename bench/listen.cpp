@@ -8,6 +8,10 @@
 // through the front end and the endpointer to the recognizer; one line per
 // utterance: file, heard phrase index, confidence, milliseconds from the end
 // of speech in the recording to the result, decode milliseconds.
+// listen --stream MODEL PHRASES WAV...: the recordings one after the other as
+// one stream from a microphone that heard nothing before (no priming), fed
+// in capture buffers as fast as it goes; one line per utterance: the file
+// being fed, heard phrase index, confidence, the second of the stream, words.
 // A recording heard whole primes the front end with it, as say --wav does.
 // --raw (before MODEL, with or without --realtime): without the front end.
 #include <chrono>
@@ -16,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -178,23 +183,59 @@ static void RealTime(Recognizer& recognizer, const char* file, std::vector<int16
         printf("%s -1 0 nan 0 (silence)\n", file);
 }
 
+// The recordings one after the other, as one stream.
+class Stream {
+public:
+    Stream(Recognizer& recognizer, bool clean) : hearing_(clean), hearer_(recognizer) {}
+    void Feed(const char* file, const std::vector<int16_t>& samples)
+    {
+        for (size_t at = 0; at < samples.size(); at += CaptureBufferSamples) {
+            size_t n = std::min<size_t>(CaptureBufferSamples, samples.size() - at);
+            hearing_.Feed(samples.data() + at, n, utterances_);
+            heard_ += n;
+            Report(file);
+        }
+    }
+    void Finish(const char* file)
+    {
+        hearing_.Finish(utterances_);
+        Report(file);
+    }
+
+private:
+    void Report(const char* file)
+    {
+        for (const Heard& h : hearer_.Hear(file, utterances_))
+            printf("%s %d %d %.2f %s\n", file, h.phrase, h.r.confidence,
+                   double(heard_) / RecognizerRate, h.r.words.c_str());
+        utterances_.clear();
+    }
+
+    Hearing hearing_;
+    Hearer hearer_;
+    std::vector<Utterance> utterances_;
+    size_t heard_ = 0;
+};
+
 int main(int argc, char** argv)
 {
 #ifdef _WIN32
     if (argc == 3 && strcmp(argv[1], "--idle") == 0)
         return Idle(atoi(argv[2]));
 #endif
-    bool realTime = false, clean = true;
+    bool realTime = false, stream = false, clean = true;
     for (; argc > 1 && strncmp(argv[1], "--", 2) == 0; argv++, argc--) {
         if (strcmp(argv[1], "--realtime") == 0)
             realTime = true;
+        else if (strcmp(argv[1], "--stream") == 0)
+            stream = true;
         else if (strcmp(argv[1], "--raw") == 0)
             clean = false;
         else
             break;
     }
     if (argc < 3 || strncmp(argv[1], "--", 2) == 0) {  // too few, or an unknown option
-        fputs("usage: orv_listen [--realtime] [--raw] MODEL PHRASES [WAV...]\n", stderr);
+        fputs("usage: orv_listen [--realtime | --stream] [--raw] MODEL PHRASES [WAV...]\n", stderr);
         return 2;
     }
     Recognizer recognizer;
@@ -212,6 +253,9 @@ int main(int argc, char** argv)
     recognizer.SetPhrases(phrases);
     double loadMs = Milliseconds(Clock::now() - start);
     printf("load %.1f ms\n", loadMs);
+    std::optional<Stream> heardAsOne;
+    if (stream)
+        heardAsOne.emplace(recognizer, clean);
     for (int i = 3; i < argc; i++) {
         std::vector<uint8_t> bytes;
         std::vector<int16_t> samples;
@@ -221,6 +265,10 @@ int main(int argc, char** argv)
         }
         if (realTime) {
             RealTime(recognizer, argv[i], std::move(samples), clean);
+            continue;
+        }
+        if (heardAsOne) {
+            heardAsOne->Feed(argv[i], samples);
             continue;
         }
         Hearing hearing(clean);
@@ -238,6 +286,8 @@ int main(int argc, char** argv)
         if (utterances.empty())
             printf("%s -1 0 nan 0 0 (silence)\n", argv[i]);
     }
+    if (heardAsOne)
+        heardAsOne->Finish(argv[argc - 1]);
     printf("peak memory %.1f MB\n", PeakMegabytes());
     return 0;
 }
