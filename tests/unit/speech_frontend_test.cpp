@@ -474,9 +474,10 @@ TEST(FrontEnd, AnInputClosedBetweenUtterancesHearsEachTalkerAfresh)
         std::vector<int16_t> said = opening(quiet, -35);
         in.insert(in.end(), said.begin(), said.end());
         FrontEnd frontEnd;
-        std::vector<int16_t> out = Clean(frontEnd, std::vector<int16_t>(in.begin(), in.begin() + long(last)), 800);
-        EXPECT_GT(frontEnd.GainDb(), 20);
-        out = Clean(in);
+        std::vector<int16_t> before(in.begin(), in.begin() + long(last));
+        frontEnd.Process(before.data(), before.size());  // in place
+        EXPECT_GT(frontEnd.GainDb(), 20);  // as the quiet talker opens it again
+        std::vector<int16_t> out = Clean(in);
         std::vector<int16_t> lastOut(out.begin() + long(last), out.end());
         if (noiseDbfs == NoNoise) {
             EXPECT_GT(SoftOverVoicedDb(lastOut, quiet, lead, 0), SoftOverVoicedDb(said, quiet, lead, 0) - 3);
