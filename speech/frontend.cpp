@@ -221,10 +221,10 @@ void FrontEnd::LearnNoise(const int16_t* room)
     heard_ = LearnFrames;
 }
 
-void FrontEnd::Prime(const int16_t* samples, size_t count)
+const int16_t* FrontEnd::Prime(const int16_t* samples, size_t count)
 {
     if (!samples)
-        return;
+        return nullptr;
     // The talker's level from a front end primed alike that hears it all
     // once; then the suppressor learns the room at the gain the talker gets.
     // A recording shorter than a lead-in teaches the suppressor nothing.
@@ -249,6 +249,7 @@ void FrontEnd::Prime(const int16_t* samples, size_t count)
     }
     if (learnRoom)
         LearnNoise(room);
+    return room;
 }
 
 // The talker is lifted before the suppressor, not after it: the suppressor
@@ -285,8 +286,6 @@ double FrontEnd::Suppress(const int16_t* in, int16_t* out)
     }
     l.applied = end;
     speex_preprocess_run(suppressor_.get(), out);
-    if (!std::all_of(in, in + FrameSamples, Closed))
-        heard_ = std::min(heard_ + 1, LearnFrames);
     return 10 * std::log10(energy / FrameSamples + 1);
 }
 
@@ -311,6 +310,8 @@ void FrontEnd::Frame(std::vector<double>* inputLevels)
         return;
     }
     double inputDb = Suppress(in_.data(), out_.data());
+    if (!silent)
+        heard_ = std::min(heard_ + 1, LearnFrames);
     if (inputLevels)
         inputLevels->push_back(inputDb);
     Listen(out_.data(), !heldSilent_);

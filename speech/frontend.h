@@ -43,8 +43,9 @@ public:
     // For a whole recording that did not come through the running stream: the
     // suppressor learns the noise from its lead-in, and the gain the talker's
     // level from all of it, as the stream would have from what came before.
-    // Process then runs on the whole recording.
-    void Prime(const int16_t* samples, size_t count);
+    // Process then runs on the whole recording. Returns the room it learned
+    // (a RoomOf), or nullptr for a quiet one.
+    const int16_t* Prime(const int16_t* samples, size_t count);
 
     double GainDb() const { return level_.gainDb; }
 

@@ -14,12 +14,10 @@ Hearing::Hearing(bool clean)
 
 void Hearing::Prime(const int16_t* samples, size_t count)
 {
-    if (frontEnd_)
-        frontEnd_->Prime(samples, count);
     // A recording starts where a microphone would have heard the room for a
     // while: the endpointer knows the background before the speech, which
     // may begin at once. The room is where the recording has it, or a quiet one.
-    const int16_t* heard = RoomOf(samples, count);
+    const int16_t* heard = frontEnd_ ? frontEnd_->Prime(samples, count) : RoomOf(samples, count);
     std::vector<int16_t> room(RoomBeforeSamples);
     for (size_t i = 0; heard && i < room.size(); i++)
         room[i] = heard[i % RoomSamples];
