@@ -31,6 +31,15 @@ std::vector<int16_t> Speak(const std::string& text, const std::string& voice = "
     return samples;
 }
 
+// The loudest sample, at least 1.
+int Peak(const std::vector<int16_t>& audio)
+{
+    int peak = 1;
+    for (int16_t x : audio)
+        peak = std::max(peak, std::abs(int(x)));
+    return peak;
+}
+
 // The utterance as a microphone in a quiet room gives it: a faint hiss
 // throughout, and some of it alone before and after.
 std::vector<int16_t> WithQuiet(const std::vector<int16_t>& speech)
@@ -208,9 +217,7 @@ TEST_F(RecognizerTest, HearsAPhraseThroughANoiseGatedInput)
     for (const char* said : {"switch to browser", "shut down computer", "play music"}) {
         SCOPED_TRACE(said);
         std::vector<int16_t> speech = Speak(said);
-        int peak = 1;
-        for (int16_t x : speech)
-            peak = std::max(peak, std::abs(int(x)));
+        int peak = Peak(speech);
         const size_t closed = RecognizerRate * 4 / 10, lead = RecognizerRate / 20,
                      hangover = RecognizerRate * 4 / 10;
         std::vector<int16_t> audio(closed + lead + speech.size() + hangover + closed, 0);
@@ -244,9 +251,7 @@ TEST_F(RecognizerTest, HearsEachTalkerThroughAnInputClosedBetweenThem)
     std::vector<Utterance> cut;
     for (const Turn& t : turns) {
         std::vector<int16_t> speech = Speak(t.said, t.voice);
-        int peak = 1;
-        for (int16_t x : speech)
-            peak = std::max(peak, std::abs(int(x)));
+        int peak = Peak(speech);
         std::vector<int16_t> audio(RecognizerRate * 3 / 2, 0);  // closed
         for (int16_t x : speech)
             audio.push_back(int16_t(std::lround(x * 32767 * std::pow(10, t.peakDbfs / 20) / peak)));
