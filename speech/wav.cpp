@@ -5,9 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
-static const int WaveRates[] = {8000, 11025, 16000, 22050, 32000, 44100, 48000};
+// Rates from the telephone's to a studio's; below it, speech loses its sounds.
+static const uint32_t MinRate = 8000, MaxRate = 192000;
+static const uint16_t MaxChannels = 8;
 // Longer recordings are no utterance; refusing them keeps memory bounded.
 static const uint32_t MaxSeconds = 60;
+static const uint16_t Pcm = 1, Float = 3, Extensible = 0xFFFE;
 
 static uint32_t Le32(const uint8_t* p)
 {
@@ -17,6 +20,34 @@ static uint32_t Le32(const uint8_t* p)
 static uint16_t Le16(const uint8_t* p)
 {
     return uint16_t(p[0] | p[1] << 8);
+}
+
+// One sample of the given encoding and size, on the 16-bit scale.
+static double Sample(const uint8_t* p, uint16_t tag, uint16_t bits)
+{
+    if (tag == Float) {
+        double v;
+        if (bits == 32) {
+            uint32_t u = Le32(p);
+            float f;
+            memcpy(&f, &u, 4);
+            v = f;
+        } else {
+            uint64_t u = Le32(p) | uint64_t(Le32(p + 4)) << 32;
+            memcpy(&v, &u, 8);
+        }
+        return std::isfinite(v) ? std::clamp(v, -1.0, 1.0) * 32768 : 0;
+    }
+    switch (bits) {
+    case 8:
+        return (p[0] - 128) * 256.0;  // unsigned
+    case 16:
+        return int16_t(Le16(p));
+    case 24:
+        return double(int32_t(uint32_t(p[0]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 24)) / 65536;
+    default:
+        return double(int32_t(Le32(p))) / 65536;
+    }
 }
 
 static bool Fail(std::string& error, const char* what)
@@ -32,7 +63,7 @@ bool ReadWave(const uint8_t* data, size_t size, std::vector<int16_t>& samples,
     if (size < 12 || memcmp(data, "RIFF", 4) != 0 || memcmp(data + 8, "WAVE", 4) != 0)
         return Fail(error, size < 12 ? "too short to be a WAVE file" : "not a WAVE file");
     bool haveFormat = false;
-    uint16_t channels = 0, bits = 0;
+    uint16_t tag = 0, channels = 0, bits = 0;
     uint32_t rate = 0;
     size_t at = 12;
     while (true) {
@@ -44,21 +75,21 @@ bool ReadWave(const uint8_t* data, size_t size, std::vector<int16_t>& samples,
         if (memcmp(data + at, "fmt ", 4) == 0) {
             if (length < 16 || left < 16)
                 return Fail(error, "truncated format chunk");
-            uint16_t tag = Le16(body);
+            tag = Le16(body);
             channels = Le16(body + 2);
             rate = Le32(body + 4);
             bits = Le16(body + 14);
-            // The extensible form names PCM in its sub-format.
-            if (tag == 0xFFFE && length >= 26 && left >= 26)
+            // The extensible form names the encoding in its sub-format.
+            if (tag == Extensible && length >= 26 && left >= 26)
                 tag = Le16(body + 24);
-            if (tag != 1)
-                return Fail(error, "unsupported encoding (only PCM)");
-            if (bits != 16)
-                return Fail(error, "unsupported sample size (only 16-bit)");
-            if (channels != 1 && channels != 2)
-                return Fail(error, "unsupported channel count (only mono or stereo)");
-            if (std::find(std::begin(WaveRates), std::end(WaveRates), int(rate)) ==
-                std::end(WaveRates))
+            if (tag != Pcm && tag != Float)
+                return Fail(error, "unsupported encoding (only PCM or floating point)");
+            if (tag == Pcm ? bits != 8 && bits != 16 && bits != 24 && bits != 32
+                           : bits != 32 && bits != 64)
+                return Fail(error, "unsupported sample size");
+            if (channels < 1 || channels > MaxChannels)
+                return Fail(error, "unsupported channel count (1 to 8)");
+            if (rate < MinRate || rate > MaxRate)
                 return Fail(error, "unsupported sample rate");
             haveFormat = true;
         } else if (memcmp(data + at, "data", 4) == 0) {
@@ -66,19 +97,19 @@ bool ReadWave(const uint8_t* data, size_t size, std::vector<int16_t>& samples,
                 return Fail(error, "no format chunk before the data");
             if (length > left)
                 return Fail(error, "truncated data");
-            size_t frame = size_t(channels) * 2;
+            size_t width = bits / 8, frame = channels * width;
             if (length % frame)
                 return Fail(error, "truncated data");
             size_t frames = length / frame;
             if (frames > size_t(MaxSeconds) * rate)
                 return Fail(error, "too long for an utterance");
+            // The channels are mixed down to one.
             std::vector<int16_t> mono(frames);
             for (size_t i = 0; i < frames; i++) {
-                const uint8_t* p = body + i * frame;
-                int sum = int16_t(Le16(p));
-                if (channels == 2)
-                    sum = (sum + int16_t(Le16(p + 2))) / 2;
-                mono[i] = int16_t(sum);
+                double sum = 0;
+                for (size_t c = 0; c < channels; c++)
+                    sum += Sample(body + i * frame + c * width, tag, bits);
+                mono[i] = int16_t(std::lround(std::clamp(sum / channels, -32768.0, 32767.0)));
             }
             samples = ResampleTo16k(mono, int(rate));
             return true;

@@ -1,5 +1,6 @@
-// Recorded utterances: RIFF WAVE files of 16-bit PCM, mono or stereo, at the
-// usual rates, turned into what the recognizer hears (16 kHz mono).
+// Recorded utterances: RIFF WAVE files of PCM (8 to 32 bits) or floating
+// point samples, in up to 8 channels, at 8 to 192 kHz, turned into what the
+// recognizer hears (16 kHz mono).
 #pragma once
 #include <cstddef>
 #include <cstdint>

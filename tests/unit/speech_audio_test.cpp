@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 
 namespace {
@@ -30,25 +31,50 @@ struct Format {
     uint32_t rate = 16000;
 };
 
+// One 16-bit sample in the format's encoding.
+void PutSample(Bytes& b, const Format& f, int16_t s)
+{
+    if (f.tag == 3 && f.bits == 32) {
+        float v = float(s) / 32768;
+        uint32_t u;
+        memcpy(&u, &v, 4);
+        Put32(b, u);
+    } else if (f.tag == 3) {
+        double v = double(s) / 32768;
+        uint64_t u;
+        memcpy(&u, &v, 8);
+        Put32(b, uint32_t(u));
+        Put32(b, uint32_t(u >> 32));
+    } else if (f.bits == 8) {
+        b.push_back(uint8_t((s >> 8) + 128));
+    } else {
+        // Wider samples carry the 16 bits on top of zeros.
+        for (int i = 0; i < f.bits / 8 - 2; i++)
+            b.push_back(0);
+        Put16(b, uint16_t(s));
+    }
+}
+
 // A WAVE file with the given format and interleaved samples.
 Bytes Wave(const Format& f, const std::vector<int16_t>& samples)
 {
-    Bytes fmt, b;
+    Bytes fmt, data, b;
     Put16(fmt, f.tag);
     Put16(fmt, f.channels);
     Put32(fmt, f.rate);
     Put32(fmt, f.rate * f.channels * f.bits / 8);
     Put16(fmt, uint16_t(f.channels * f.bits / 8));
     Put16(fmt, f.bits);
+    for (int16_t s : samples)
+        PutSample(data, f, s);
     b.insert(b.end(), {'R', 'I', 'F', 'F'});
-    Put32(b, uint32_t(4 + 8 + fmt.size() + 8 + samples.size() * 2));
+    Put32(b, uint32_t(4 + 8 + fmt.size() + 8 + data.size()));
     b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
     Put32(b, uint32_t(fmt.size()));
     b.insert(b.end(), fmt.begin(), fmt.end());
     b.insert(b.end(), {'d', 'a', 't', 'a'});
-    Put32(b, uint32_t(samples.size() * 2));
-    for (int16_t s : samples)
-        Put16(b, uint16_t(s));
+    Put32(b, uint32_t(data.size()));
+    b.insert(b.end(), data.begin(), data.end());
     return b;
 }
 
@@ -70,7 +96,7 @@ double Rms(const std::vector<int16_t>& s, size_t from = 0)
 
 TEST(WaveReader, ReadsEveryRateAsSixteenKilohertz)
 {
-    for (uint32_t rate : {8000u, 11025u, 16000u, 22050u, 32000u, 44100u, 48000u}) {
+    for (uint32_t rate : {8000u, 11025u, 16000u, 22050u, 32000u, 44100u, 48000u, 96000u, 192000u}) {
         SCOPED_TRACE(rate);
         Format f;
         f.rate = rate;
@@ -112,6 +138,56 @@ TEST(WaveReader, MixesStereoDown)
     EXPECT_EQ(out[1599], -1000);
 }
 
+// A recorder or an editor saves wider or floating-point samples, in more
+// channels: each is heard as the same 16-bit recording.
+TEST(WaveReader, ReadsEverySampleEncodingAlike)
+{
+    std::vector<int16_t> tone = Tone(440, 16000, 0.1, 30000);
+    tone[0] = -32768;  // the extremes survive every encoding
+    tone[1] = 32767;
+    struct Case {
+        const char* name;
+        uint16_t tag, bits, channels;
+        int tolerance;
+    } cases[] = {
+        {"8-bit", 1, 8, 1, 256},      {"24-bit", 1, 24, 1, 0},
+        {"32-bit", 1, 32, 2, 0},      {"32-bit float", 3, 32, 1, 0},
+        {"64-bit float", 3, 64, 6, 0}, {"extensible 24-bit", 0xFFFE, 24, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Format f;
+        f.tag = c.tag == 0xFFFE ? 1 : c.tag;
+        f.bits = c.bits;
+        f.channels = c.channels;
+        std::vector<int16_t> interleaved;
+        for (int16_t s : tone)
+            interleaved.insert(interleaved.end(), c.channels, s);
+        Bytes file = Wave(f, interleaved);
+        if (c.tag == 0xFFFE) {
+            // The extensible form: a 40-byte format chunk naming PCM in its sub-format.
+            file[20] = 0xFE;
+            file[21] = 0xFF;
+            Bytes extra(24, 0);
+            extra[0] = 22;  // the size of what follows
+            extra[8] = 1;   // sub-format: PCM
+            file.insert(file.begin() + 36, extra.begin(), extra.end());
+            file[16] = 40;
+            uint32_t riff = uint32_t(file.size() - 8);
+            for (int i = 0; i < 4; i++)
+                file[4 + i] = uint8_t(riff >> (8 * i));
+        }
+        std::vector<int16_t> out;
+        std::string error;
+        ASSERT_TRUE(ReadWave(file.data(), file.size(), out, error)) << error;
+        ASSERT_EQ(out.size(), tone.size());
+        int worst = 0;
+        for (size_t i = 0; i < tone.size(); i++)
+            worst = std::max(worst, std::abs(out[i] - tone[i]));
+        EXPECT_LE(worst, c.tolerance);
+    }
+}
+
 TEST(WaveReader, SkipsOtherChunksAndTheirPadding)
 {
     Bytes file = Wave(Format{}, {1, 2, 3});
@@ -128,11 +204,13 @@ TEST(WaveReader, RefusesWhatItCannotHearWithTheReason)
 {
     Bytes good = Wave(Format{}, Tone(440, 16000, 0.1));
     auto with = [](Format f) { return Wave(f, {0, 0}); };
-    Format ulaw, bits8, rate, channels;
+    Format ulaw, bits12, float16, slow, fast, channels;
     ulaw.tag = 7;
-    bits8.bits = 8;
-    rate.rate = 12345;
-    channels.channels = 3;
+    bits12.bits = 12;
+    float16.tag = 3;
+    slow.rate = 4000;
+    fast.rate = 384000;
+    channels.channels = 9;
     Bytes noFormat = good;
     noFormat[12] = 'x';  // the format chunk renamed
     Bytes hugeChunk = good;
@@ -157,10 +235,12 @@ TEST(WaveReader, RefusesWhatItCannotHearWithTheReason)
         {"half a sample", oddData, "truncated data"},
         {"no format chunk", noFormat, "no format chunk before the data"},
         {"chunk length past the end", hugeSkip, "truncated: no format chunk"},
-        {"not PCM", with(ulaw), "unsupported encoding (only PCM)"},
-        {"8-bit", with(bits8), "unsupported sample size (only 16-bit)"},
-        {"odd rate", with(rate), "unsupported sample rate"},
-        {"three channels", with(channels), "unsupported channel count (only mono or stereo)"},
+        {"mu-law", with(ulaw), "unsupported encoding (only PCM or floating point)"},
+        {"12-bit", with(bits12), "unsupported sample size"},
+        {"16-bit float", with(float16), "unsupported sample size"},
+        {"too slow a rate", with(slow), "unsupported sample rate"},
+        {"too fast a rate", with(fast), "unsupported sample rate"},
+        {"nine channels", with(channels), "unsupported channel count (1 to 8)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
