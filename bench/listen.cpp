@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -28,6 +29,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #include <psapi.h>
+#include <tlhelp32.h>
 
 #include "bench/service.h"
 #else
@@ -53,9 +55,47 @@ static double PeakMegabytes()
 }
 
 #ifdef _WIN32
+static double Milliseconds(FILETIME t)
+{
+    return double(ULONGLONG(t.dwHighDateTime) << 32 | t.dwLowDateTime) / 1e4;
+}
+
+// CPU milliseconds of this process's threads that the speech service named
+// as its own ("Orvanta ..."), by thread.
+static std::map<DWORD, double> ServiceThreadsCpu()
+{
+    using GetDescription = HRESULT(WINAPI*)(HANDLE, PWSTR*);
+    auto get = reinterpret_cast<GetDescription>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetThreadDescription")));
+    std::map<DWORD, double> cpu;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (!get || snapshot == INVALID_HANDLE_VALUE)
+        return cpu;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID != GetCurrentProcessId())
+            continue;
+        HANDLE thread = OpenThread(THREAD_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ThreadID);
+        PWSTR name = nullptr;
+        FILETIME created, exited, kernel, user;
+        if (thread && SUCCEEDED(get(thread, &name)) && name && wcsncmp(name, L"Orvanta ", 8) == 0 &&
+            GetThreadTimes(thread, &created, &exited, &kernel, &user))
+            cpu[entry.th32ThreadID] = Milliseconds(kernel) + Milliseconds(user);
+        if (name)
+            LocalFree(name);
+        if (thread)
+            CloseHandle(thread);
+    }
+    CloseHandle(snapshot);
+    return cpu;
+}
+
 // --idle SECONDS: the registered speech service listening to the default
 // capture device for that long with one phrase active; prints the share of
-// one core this process used.
+// one core this process used, and of it the service's own threads' share:
+// the rest is the audio stack beneath the service (the system's capture
+// threads; under Wine, its audio driver's).
 static int Idle(int seconds)
 {
     BenchService service;
@@ -64,14 +104,20 @@ static int Idle(int seconds)
     auto cpu = [] {
         FILETIME created, exited, kernel, user;
         GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
-        auto ms = [](FILETIME t) { return double(ULONGLONG(t.dwHighDateTime) << 32 | t.dwLowDateTime) / 1e4; };
-        return ms(kernel) + ms(user);
+        return Milliseconds(kernel) + Milliseconds(user);
     };
     Sleep(3000);  // model loaded, device open
     double before = cpu();
+    std::map<DWORD, double> threadsBefore = ServiceThreadsCpu();
     BenchService::Run(DWORD(seconds) * 1000, 100);
     double used = cpu() - before;
-    printf("idle listening: %.2f%% of one core over %d s\n", 100 * used / (seconds * 1000.0), seconds);
+    double own = 0;
+    for (const auto& [id, ms] : ServiceThreadsCpu())
+        own += ms - (threadsBefore.count(id) ? threadsBefore[id] : 0);
+    double share = 100 / (seconds * 1000.0);
+    printf("idle listening: %.2f%% of one core over %d s; the service's own threads %.2f%%, "
+           "the audio stack beneath it the rest\n",
+           used * share, seconds, own * share);
     return 0;
 }
 #endif

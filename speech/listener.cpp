@@ -76,8 +76,19 @@ static DWORD WINAPI ThreadMain(void* parameter)
     FreeLibraryAndExitThread(module, 0);
 }
 
+// Names a thread for debuggers and for the bench that tells the service's
+// own CPU from the audio stack's. Windows before 10 has no thread names.
+static void NameThread(HANDLE thread, const wchar_t* name)
+{
+    using SetDescription = HRESULT(WINAPI*)(HANDLE, PCWSTR);
+    auto set = reinterpret_cast<SetDescription>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetThreadDescription")));
+    if (set)
+        set(thread, name);
+}
+
 // Starts a thread that holds the DLL until it has ended; null if it cannot.
-static HANDLE StartThread(void (*run)(ListenState&, const std::wstring&),
+static HANDLE StartThread(const wchar_t* name, void (*run)(ListenState&, const std::wstring&),
                           const std::shared_ptr<ListenState>& state, const std::wstring& folder)
 {
     HMODULE module = nullptr;
@@ -89,6 +100,8 @@ static HANDLE StartThread(void (*run)(ListenState&, const std::wstring&),
     if (!thread) {
         delete start;
         FreeLibrary(module);
+    } else {
+        NameThread(thread, name);
     }
     return thread;
 }
@@ -106,8 +119,8 @@ Listener::Listener(HWND window, const std::wstring& folder)
     state_->window = window;
     state_->status.model = L"Loading...";
     state_->status.microphone = L"Closed (not listening)";
-    decoder_ = StartThread(Decode, state_, folder);
-    capture_ = StartThread(Capture, state_, folder);
+    decoder_ = StartThread(L"Orvanta decode", Decode, state_, folder);
+    capture_ = StartThread(L"Orvanta capture", Capture, state_, folder);
     if (!decoder_) {
         state_->model = ListenState::Failed;
         state_->status.model = L"The recognizer could not start";
