@@ -145,9 +145,9 @@ static size_t SpeechEnd(const std::vector<int16_t>& samples)
     return end;
 }
 
-// Decides as the service does: a pause that heard a phrase at the default
-// threshold runs it, and the rest of that utterance is not heard again; the
-// whole utterance is decoded unless it is the pause over again.
+// Decides as the service does: each piece of an utterance is heard as
+// Pauses tells; a quiet span counts only if it runs a command, and words that
+// ran one are not heard again.
 struct Heard {
     const char* file;
     Recognition r;
@@ -162,37 +162,39 @@ public:
     std::vector<Heard> Hear(const char* file, const std::vector<Utterance>& utterances)
     {
         std::vector<Heard> out;
-        for (const Utterance& u : utterances) {
-            if (u.number == fired_)
-                continue;
-            if (u.whole && u.number == last_.number && u.audio.size() == last_.samples) {
-                out.push_back(last_.heard);
-                continue;
-            }
-            auto t0 = Clock::now();
-            Recognition r = recognizer_.Recognize(u.audio.data(), u.audio.size());
-            double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-            int phrase = r.entry < 0 ? -1 : int(recognizer_.CurrentGrammar().entries[r.entry].phrases[0]);
-            Heard heard{file, r, phrase, ms, u.audio.size() / double(RecognizerRate)};
-            if (!u.whole) {
-                last_ = {u.number, u.audio.size(), heard};
-                if (phrase < 0 || r.confidence < 50)
+        for (const Utterance& u : utterances)
+            for (const Pauses::Span& span : pauses_.Spans(u)) {
+                Heard heard = soFar_;
+                if (!span.again) {
+                    auto t0 = Clock::now();
+                    Recognition r = recognizer_.Recognize(u.audio.data() + span.from, span.to - span.from);
+                    double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+                    int phrase = r.entry < 0 ? -1
+                                             : int(recognizer_.CurrentGrammar().entries[r.entry].phrases[0]);
+                    heard = {file, r, phrase, ms, double(span.to - span.from) / RecognizerRate};
+                }
+                if (span.from == 0)
+                    soFar_ = heard;
+                if (u.number == ran_.number && span.from < ran_.to)
                     continue;
-                fired_ = u.number;
+                bool runs = heard.phrase >= 0 && heard.r.confidence >= 50;
+                if (span.quiet && !runs)
+                    continue;
+                if (runs)
+                    ran_ = {u.number, span.to};
+                out.push_back(heard);
             }
-            out.push_back(heard);
-        }
         return out;
     }
 
 private:
     Recognizer& recognizer_;
-    uint32_t fired_ = 0;
+    Pauses pauses_;
+    Heard soFar_{};
     struct {
         uint32_t number = 0;
-        size_t samples = 0;
-        Heard heard;
-    } last_;
+        size_t to = 0;
+    } ran_;
 };
 
 static void RealTime(Recognizer& recognizer, const char* file, std::vector<int16_t> samples,

@@ -207,3 +207,27 @@ void Endpointer::Frame(const int16_t* frame, std::vector<Utterance>& done)
         End(audio_.size(), done);
     }
 }
+
+std::vector<Pauses::Span> Pauses::Spans(const Utterance& piece)
+{
+    size_t size = piece.audio.size();
+    if (piece.number != number_ || !piece.number) {
+        number_ = piece.number;
+        paused_ = decoded_ = 0;
+    }
+    // The utterance ended with no words after its last pause: heard as before.
+    if (piece.whole && decoded_ == size && size)
+        return {{0, size, false, true}};
+    bool since = paused_ && paused_ < size;
+    std::vector<Span> spans;
+    if (!piece.whole || since)
+        spans.push_back({0, size, true, false});
+    if (since)
+        spans.push_back({paused_, size, true, false});
+    if (piece.whole)
+        spans.push_back({0, size, false, since});
+    else
+        paused_ = size;
+    decoded_ = size;
+    return spans;
+}

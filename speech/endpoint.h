@@ -22,6 +22,27 @@ struct Utterance {
     bool whole = true;
 };
 
+// What to decode of each piece of an utterance the endpointer hands on.
+// Besides the words so far, the words since the utterance's last pause are
+// heard on their own: a command said after other words and a short pause
+// ("well ... next page"), or said twice with a short pause between, is heard
+// too. A quiet span counts only if it runs a command; the piece is heard as
+// its last span that is not quiet.
+class Pauses {
+public:
+    struct Span {
+        size_t from, to;  // samples of the utterance
+        bool quiet;
+        bool again;       // the words so far at this length, decoded before
+    };
+    std::vector<Span> Spans(const Utterance& piece);
+
+private:
+    uint32_t number_ = 0;
+    size_t paused_ = 0;   // where the last pause of that utterance handed its words on
+    size_t decoded_ = 0;  // the length of its words so far last decoded
+};
+
 // Loudness of one frame of Endpointer::FrameSamples samples, in dB: 0 is
 // silence, 90.3 full scale. With a gain: as it was before that gain.
 double FrameDb(const int16_t* frame, double gain = 1);

@@ -248,9 +248,9 @@ static std::vector<std::wstring> SoundedLines(const Grammar& grammar)
 }
 
 static Heard Recognize(Recognizer& recognizer, const std::vector<std::wstring>& phrases,
-                       const std::vector<int16_t>& utterance)
+                       const int16_t* samples, size_t count)
 {
-    Recognition r = recognizer.Recognize(utterance.data(), utterance.size());
+    Recognition r = recognizer.Recognize(samples, count);
     Heard heard;
     if (r.entry >= 0)
         for (size_t p : recognizer.CurrentGrammar().entries[size_t(r.entry)].phrases)
@@ -259,6 +259,11 @@ static Heard Recognize(Recognizer& recognizer, const std::vector<std::wstring>& 
     heard.words = Widen(r.words);
     return heard;
 }
+
+// A recording's utterances are numbered above the microphone's: its serial
+// number in 19 bits and its own utterance number in 12 (minutes of words).
+static const uint32_t RecordingNumbers = 0x80000000u;
+static const uint32_t RecordingSerials = 1u << 19;
 
 static void Decode(ListenState& state, const std::wstring& folder)
 {
@@ -272,18 +277,30 @@ static void Decode(ListenState& state, const std::wstring& folder)
     }
     state.Post(WMAPP_HEARING);
     std::vector<std::wstring> phrases;
-    // The words before the last pause and what they were heard as: when the
-    // utterance ends with no more words, they are not decoded again.
-    struct {
-        uint32_t number = 0;
-        size_t samples = 0;
-        Heard heard;
-    } paused;
+    Pauses pauses;  // of the microphone's utterances
+    Heard soFar;    // the words so far of its utterance last heard
+    uint32_t recordings = 0;
+    // Each piece of an utterance the endpointer handed on, as Pauses tells.
+    auto hear = [&](Pauses& of, Heard& wordsSoFar, uint32_t number, bool whole,
+                    const std::vector<int16_t>& audio, std::vector<Heard>& out) {
+        for (const Pauses::Span& span : of.Spans({audio, number, whole})) {
+            Heard heard = span.again ? wordsSoFar
+                                     : Recognize(recognizer, phrases, audio.data() + span.from,
+                                                 span.to - span.from);
+            if (span.from == 0)
+                wordsSoFar = heard;
+            heard.number = number;
+            heard.from = span.from;
+            heard.to = span.to;
+            heard.whole = !span.quiet;
+            out.push_back(std::move(heard));
+        }
+    };
     Job job;
     while (state.jobs.Pop(job)) {
         if (job.kind == Job::Phrases) {
             phrases = job.phrases;
-            paused.number = 0;
+            pauses = Pauses();
             std::vector<std::wstring> unheard;
             std::vector<std::wstring> sounded;
             if (ok) {
@@ -300,24 +317,22 @@ static void Decode(ListenState& state, const std::wstring& folder)
         result.reply = job.reply;
         result.loaded = ok;
         if (ok && job.kind == Job::Recording) {
-            // A recording is heard whole: its pauses need no answer of their own.
+            // A recording is heard as the microphone would hear it; its
+            // utterances are numbered apart from the microphone's.
             std::vector<Utterance> utterances;
             Hearing hearing;
             hearing.Prime(job.audio.data(), job.audio.size());
             hearing.Feed(job.audio.data(), job.audio.size(), utterances);
             hearing.Finish(utterances);
+            recordings = (recordings + 1) % RecordingSerials;
+            Pauses itsPauses;
+            Heard itsSoFar;
             for (const Utterance& utterance : utterances)
-                if (utterance.whole)
-                    result.heard.push_back(Recognize(recognizer, phrases, utterance.audio));
+                hear(itsPauses, itsSoFar,
+                     RecordingNumbers | recordings << 12 | (utterance.number & 0xFFF),
+                     utterance.whole, utterance.audio, result.heard);
         } else if (ok) {
-            bool again = job.whole && paused.number == job.number && job.number &&
-                         paused.samples == job.audio.size();
-            Heard heard = again ? paused.heard : Recognize(recognizer, phrases, job.audio);
-            heard.number = job.number;
-            heard.whole = job.whole;
-            if (!job.whole)
-                paused = {job.number, job.audio.size(), heard};
-            result.heard.push_back(std::move(heard));
+            hear(pauses, soFar, job.number, job.whole, job.audio, result.heard);
         } else if (job.kind == Job::Utterance) {
             continue;
         }

@@ -25,9 +25,11 @@ struct Heard {
     std::vector<std::wstring> phrases;  // the phrases that sound like what was said
     DWORD confidence = 0;
     std::wstring words;                 // what the recognizer took it for
-    // The microphone's: the utterance's number, and whether it is whole or
-    // only the words before a pause, which count only if they run a command.
+    // Of an utterance from the microphone or a recording: its number, the
+    // samples heard, and whether they count only if they run a command (the
+    // words before a pause, or since one: see Pauses).
     uint32_t number = 0;
+    size_t from = 0, to = 0;
     bool whole = true;
 };
 

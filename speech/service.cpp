@@ -364,16 +364,15 @@ DWORD VoiceCmd::Deliver(const Heard& heard, bool typed, std::wstring* registered
     IVoiceCmdNotifyW* sink;
     {
         std::lock_guard<std::mutex> guard(lock_);
-        // What follows the words that already ran a command at a pause is
-        // not heard again.
-        if (heard.number && heard.number == ranAtPause_)
+        // Words that already ran a command are not heard again; words after
+        // them and a pause are.
+        if (heard.number && heard.number == ran_.number && heard.from < ran_.to)
             return 0;
         Outcome outcome = menus_.Match(keys, heard.confidence, fired);
-        if (!heard.whole) {
-            if (outcome != Outcome::Ran)
-                return 0;  // the whole utterance will tell
-            ranAtPause_ = heard.number;
-        }
+        if (!heard.whole && outcome != Outcome::Ran)
+            return 0;  // the whole utterance will tell
+        if (outcome == Outcome::Ran && heard.number)
+            ran_ = {heard.number, heard.to};
         history_.Add({Now(), heard.phrases.empty() ? L"(not a command)" : heard.phrases[0],
                       heard.confidence, outcome});
         if (outcome == Outcome::Asleep || !sink_)

@@ -94,7 +94,12 @@ private:
     IVoiceCmdNotifyW* sink_ = nullptr;
     CommandMenus menus_;
     History history_;
-    uint32_t ranAtPause_ = 0;  // the utterance whose words before a pause ran a command
+    // The utterance whose words ran a command, and where those words ended:
+    // what overlaps them is not heard again.
+    struct {
+        uint32_t number = 0;
+        size_t to = 0;
+    } ran_;
     DWORD told_ = VoiceInterferenceNone;  // the interference the sink last heard of
     std::wstring microphone_;
     Listener* listener_ = nullptr;

@@ -346,6 +346,41 @@ TEST(EndPointer, KeepsWordsWholeAcrossPausesAndHandsOnAtEachPause)
     EXPECT_EQ(Utterances(Join({quiet, Word(0.4), Noise(0.6, 30, 2), Word(0.3), quiet})).size(), 2u);
 }
 
+// The pieces of utterances, one after the other, and the spans each is heard
+// as: the words so far, and after a pause also the words since it alone.
+TEST(Pauses, HearTheWordsSinceTheLastPauseOnTheirOwnToo)
+{
+    using Span = Pauses::Span;
+    struct Step {
+        size_t samples;
+        uint32_t number;
+        bool whole;
+        std::vector<Span> spans;
+    } steps[] = {
+        // Words, a pause, nothing more: heard once, the end as the pause.
+        {100, 1, false, {{0, 100, true, false}}},
+        {100, 1, true, {{0, 100, false, true}}},
+        // Words, a pause, more words, a pause, more again.
+        {50, 2, false, {{0, 50, true, false}}},
+        {120, 2, false, {{0, 120, true, false}, {50, 120, true, false}}},
+        {200, 2, true, {{0, 200, true, false}, {120, 200, true, false}, {0, 200, false, true}}},
+        // Words without a pause.
+        {80, 3, true, {{0, 80, false, false}}},
+    };
+    Pauses pauses;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::to_string(step.number) + "/" + std::to_string(step.samples));
+        std::vector<Span> spans = pauses.Spans({std::vector<int16_t>(step.samples), step.number, step.whole});
+        ASSERT_EQ(spans.size(), step.spans.size());
+        for (size_t i = 0; i < spans.size(); i++) {
+            EXPECT_EQ(spans[i].from, step.spans[i].from);
+            EXPECT_EQ(spans[i].to, step.spans[i].to);
+            EXPECT_EQ(spans[i].quiet, step.spans[i].quiet);
+            EXPECT_EQ(spans[i].again, step.spans[i].again);
+        }
+    }
+}
+
 // Speech in a steady noise that was there before it: the background is
 // learnt from the noise, and the words stand out of it.
 TEST(EndPointer, FindsWordsInSteadyNoise)

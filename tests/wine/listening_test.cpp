@@ -112,6 +112,8 @@ TEST_F(ListeningTest, RecordingsOfThePhrasesAreHeard)
     } cases[] = {
         {"volume-five.wav", "heard: volume 5\r\n", "recognize 2", L"volume 5"},
         {"volume-five-48k-stereo.wav", "heard: volume 5\r\n", "recognize 2", L"volume 5"},
+        {"volume-five-24bit-96k.wav", "heard: volume 5\r\n", "recognize 2", L"volume 5"},
+        {"volume-five-float.wav", "heard: volume 5\r\n", "recognize 2", L"volume 5"},
         {"open-my-documents.wav", "heard: Open my documents\r\n", "recognize 1",
          L"Open my documents"},
         {"switch-to-browser.wav", "heard: switch to browser\r\n", "recognize 3",
@@ -125,6 +127,25 @@ TEST_F(ListeningTest, RecordingsOfThePhrasesAreHeard)
         EXPECT_EQ(c.output, output);
         EXPECT_EQ((Events{"begin", c.event, "end"}), sink->events);
         EXPECT_EQ(c.phrase, sink->recognized);
+    }
+}
+
+// Words after a short pause inside one utterance are heard on their own too:
+// a command after a word of hesitation, and each of a command said twice.
+TEST_F(ListeningTest, ACommandAfterAShortPauseIsHeard)
+{
+    struct Case {
+        const char* file;
+        Events events;
+    } cases[] = {
+        {"well-switch-to-browser.wav", {"begin", "recognize 3", "end"}},
+        {"volume-five-twice.wav", {"begin", "recognize 2", "end", "begin", "recognize 2", "end"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        sink->events.clear();
+        EXPECT_EQ(0, SayRecording(c.file));
+        EXPECT_EQ(c.events, sink->events);
     }
 }
 
@@ -160,15 +181,23 @@ TEST_F(ListeningTest, TheThresholdIsComparedWithTheConfidence)
     attributes->ThresholdSet(confidence);
     EXPECT_EQ(0, SayRecording("volume-five-8k.wav"));
     EXPECT_EQ(confidence, sink->confidence);  // heard the same way again
-    if (confidence < 100) {
-        attributes->ThresholdSet(confidence + 1);
-        EXPECT_EQ(1, SayRecording("volume-five-8k.wav"));
+    // The words before the pause at its end and the whole utterance may be
+    // heard with confidences apart: whatever runs reaches the threshold, and
+    // over the highest nothing runs.
+    int said = 0;
+    DWORD threshold = confidence + 1;
+    for (; said == 0 && threshold <= MaxConfidence; threshold++) {
+        attributes->ThresholdSet(threshold);
+        said = SayRecording("volume-five-8k.wav");
+        if (said == 0)
+            EXPECT_GE(sink->confidence, threshold);
     }
+    EXPECT_TRUE(said == 1 || threshold > MaxConfidence);
 }
 
 TEST_F(ListeningTest, RefusedFilesSendNothing)
 {
-    for (const char* file : {"truncated.wav", "eight-bit.wav", "odd-rate.wav", "text.wav",
+    for (const char* file : {"truncated.wav", "a-law.wav", "slow-rate.wav", "text.wav",
                              "missing.wav"}) {
         SCOPED_TRACE(file);
         std::string output;
