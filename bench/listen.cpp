@@ -161,18 +161,17 @@ public:
     // The utterances to report, from those the endpointer handed on.
     std::vector<Heard> Hear(const char* file, const std::vector<Utterance>& utterances)
     {
+        auto decode = [&](const int16_t* samples, size_t count) {
+            auto t0 = Clock::now();
+            Recognition r = recognizer_.Recognize(samples, count);
+            double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            int phrase = r.entry < 0 ? -1 : int(recognizer_.CurrentGrammar().entries[r.entry].phrases[0]);
+            return Heard{file, r, phrase, ms, double(count) / RecognizerRate};
+        };
         std::vector<Heard> out;
         for (const Utterance& u : utterances)
             for (const Pauses::Span& span : pauses_.Spans(u)) {
-                Heard heard = soFar_;
-                if (!span.again) {
-                    auto t0 = Clock::now();
-                    Recognition r = recognizer_.Recognize(u.audio.data() + span.from, span.to - span.from);
-                    double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-                    int phrase = r.entry < 0 ? -1
-                                             : int(recognizer_.CurrentGrammar().entries[r.entry].phrases[0]);
-                    heard = {file, r, phrase, ms, double(span.to - span.from) / RecognizerRate};
-                }
+                Heard heard = span.again ? soFar_ : decode(u.audio.data() + span.from, span.to - span.from);
                 if (span.from == 0)
                     soFar_ = heard;
                 if (u.number == ran_.number && span.from < ran_.to)
